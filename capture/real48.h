@@ -1,0 +1,15 @@
+// The 48-bit real of the exposure time and the contrast factor: 40 significant bits, 8-bit exponent.
+#pragma once
+
+#include <cfloat>
+
+static_assert(LDBL_MANT_DIG == 64, "the 48-bit real is computed in x87 extended precision");
+
+// Held widened: a long double whose value is always one the 48-bit format can hold.
+struct Real48 {
+    long double value = 0;
+};
+
+// The extended-precision result rounded to 40 significant bits by adding its 41st bit; below
+// 2^-128 it becomes 0; beyond the largest 48-bit value it stays at the end of the range.
+Real48 toReal48(long double extended);

@@ -1,0 +1,4 @@
+// Grey series to 16-colour BMP pictures.
+#pragma once
+
+int runGrey2bmp();

@@ -1,0 +1,5 @@
+// Starts grey2bmp on the host machine.
+#include "grey2bmp/grey2bmp.h"
+#include "piclib/host/host_machine.h"
+
+int main() { return runOnHost(runGrey2bmp, "grey2bmp", false); }

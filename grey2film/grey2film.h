@@ -1,0 +1,4 @@
+// Grey series to film frames.
+#pragma once
+
+int runGrey2film();

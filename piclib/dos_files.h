@@ -1,0 +1,37 @@
+// The DOS file system on the host: DOS names become host paths, host errors become DOS codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+enum class FileOp { open, create, read, write, close };
+
+struct FileSystem {
+    std::string workDir = ".";  // the current directory that "..\bilder\" is relative to
+    // Injected fault: returns the DOS code an operation on this host path fails with, or 0.
+    std::function<int(const std::string& hostPath, FileOp op)> fault;
+};
+
+struct DosFile {
+    int fd = -1;
+    std::string hostPath;
+};
+
+// Each returns 0 or the DOS error code. Names are code page 437 with '\' as the separator;
+// an existing file is found whatever the letter case of its name.
+int dosOpenExisting(std::string_view dosName, DosFile& file);  // read and write access
+int dosCreate(std::string_view dosName, DosFile& file);        // replaces an existing file
+int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
+int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
+int dosClose(DosFile& file);
+int dosFileSize(DosFile& file, std::uint32_t& sizeBytes);
+
+// The host path that a DOS name stands for, found case-insensitively where the file exists.
+std::string hostPathOf(const FileSystem& files, std::string_view dosName);
+
+}  // namespace pc

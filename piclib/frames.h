@@ -1,0 +1,25 @@
+// Frames, one bit per pixel, and how they reach the planar screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// 128 pixels a row, 16 bytes, most significant bit leftmost, set bit bright, bottom row first.
+inline constexpr int frameWidth = 128;
+inline constexpr int frameRowBytes = 16;
+inline constexpr int fullFrameRows = 256;
+inline constexpr int halfFrameRows = 128;
+inline constexpr std::uint16_t frameBufferSize = 4096;
+
+using Frame = std::uint8_t[frameBufferSize];
+
+// Bytes of a frame that are read, written, shown or converted.
+constexpr std::uint16_t frameSize(bool halfFrame) { return halfFrame ? 2048 : 4096; }
+
+// Rows 255 to 16 of a full frame on scan lines 0 to 479, a half frame on lines 0 to 255, each
+// row on two lines; only the planes in planeMask change. Leaves the map mask at planeMask.
+void showFrame(std::uint8_t planeMask, const std::uint8_t* frame, bool halfFrame,
+               std::uint16_t xByte);
+
+// The file-name status line at (230, 270) on a black bar; leaves the drawing colour at 15.
+void showStatus(std::string text);

@@ -1,0 +1,99 @@
+// The devices behind the PC services, and the machine that holds them while a program runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "piclib/dos_files.h"
+#include "piclib/vga.h"
+
+namespace pc {
+
+// Where the planar screen becomes visible. show() is called at most about 60 times a second.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual bool open() = 0;  // false: no usable adapter
+    virtual void show(const VgaScreen& screen) = 0;
+    virtual void close() = 0;
+    virtual void pump() {}  // keeps a window responsive and moves its keys into the keyboard
+};
+
+// The text console, code page 437 inside.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void write(std::string_view text) = 0;
+    virtual void clear() = 0;
+};
+
+// Keys and console lines share one input, as on the PC. std::nullopt means the input has ended.
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    virtual std::optional<bool> keyWaiting() = 0;  // never takes a key away
+    virtual std::optional<std::uint8_t> waitKey() = 0;
+    virtual std::optional<std::string> readLine() = 0;  // without the line end
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual void waitMs(std::uint16_t ms) = 0;
+    virtual std::uint64_t nowUs() = 0;
+};
+
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    virtual void on(std::uint16_t toneHz) = 0;
+    virtual void off() = 0;
+};
+
+// What hangs on the parallel port: registers as raw values, as in the PC's port layout.
+class ParallelDevice {
+public:
+    virtual ~ParallelDevice() = default;
+    virtual void writeData(std::uint8_t value) = 0;
+    virtual void writeControl(std::uint8_t value) = 0;
+    virtual std::uint8_t readStatus() = 0;
+};
+
+// An open port with nothing on it: writes vanish, the status lines float high.
+class NothingConnected final : public ParallelDevice {
+public:
+    void writeData(std::uint8_t) override {}
+    void writeControl(std::uint8_t) override {}
+    std::uint8_t readStatus() override { return 0xFF; }
+};
+
+// How a program's end leaves the machine: the host exits the process, the test machine unwinds.
+class Stopper {
+public:
+    virtual ~Stopper() = default;
+    [[noreturn]] virtual void stop(int status) = 0;
+};
+
+struct Machine {
+    Display* display = nullptr;
+    Console* console = nullptr;
+    Keyboard* keyboard = nullptr;
+    Clock* clock = nullptr;
+    Speaker* speaker = nullptr;
+    ParallelDevice* parallel = nullptr;
+    FileSystem* files = nullptr;
+    Stopper* stopper = nullptr;
+};
+
+// Installs the machine and starts the PC afresh: text mode, map mask 15, random seed 0.
+void installMachine(Machine& machine);
+Machine& machine();
+VgaScreen& screen();
+
+// Input has ended: the program ends as on a break.
+inline constexpr int breakStatus = 255;
+[[noreturn]] void endOfInput();
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+// The picture store: numbered files in the picture directory "..\bilder\".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "piclib/dos_files.h"
+
+inline constexpr std::string_view pictureDirectory = "..\\bilder\\";
+
+std::string picturePath(std::string_view name);
+std::string sequenceText(long number);  // "0" in front of a single digit: 0 gives "00"
+
+// Probes take a failed open as a missing file; checked operations stop with the DOS code.
+bool fileExists(std::string_view name);
+void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
+                bool halfFrame, int frameCount);
+void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame);
+void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame);
+void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& bytesRead,
+                 bool halfFrame);
+void readBmpHeader(std::string_view name, std::uint8_t* header);
+
+// Checked operations for a file written frame by frame: stop with the DOS code on failure.
+void createChecked(std::string_view name, pc::DosFile& file);
+void openChecked(std::string_view name, pc::DosFile& file);
+std::uint32_t fileSizeChecked(pc::DosFile& file);
+void writeChecked(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count);
+void closeChecked(pc::DosFile& file);

@@ -10,6 +10,10 @@ struct Real48 {
     long double value = 0;
 };
 
+// The ends of the format's range: 2^-128, and a full 40-bit significand times 2^126.
+inline constexpr long double real48Smallest = 0x1p-128L;
+inline constexpr long double real48Largest = 0x1.fffffffffep+126L;
+
 // The extended-precision result rounded to 40 significant bits by adding its 41st bit; below
 // 2^-128 it becomes 0; beyond the largest 48-bit value it stays at the end of the range.
 Real48 toReal48(long double extended);

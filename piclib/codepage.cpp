@@ -7,6 +7,7 @@ namespace {
 
 // The upper half of the code page; the lower half is ASCII with its control codes, so that
 // line ends and tabs reach a terminal as such.
+// clang-format off
 constexpr std::array<char32_t, 128> upperHalf = {
     U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
     U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
@@ -17,6 +18,7 @@ constexpr std::array<char32_t, 128> upperHalf = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // What the screen shows for the control bytes 1 to 31; text with these symbols converts to
 // the byte too.
@@ -27,7 +29,9 @@ constexpr std::array<char32_t, 31> controlSymbols = {
 constexpr char32_t houseSymbol = U'⌂';  // shown for byte 0x7F
 constexpr char unknownCharacter = '?';
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // One UTF-8 sequence from the front of text. Gives the code point, or -1 for a malformed
 // sequence, and how many bytes it took: for a malformed one, the lead byte and the
@@ -125,7 +129,8 @@ std::string cp437(std::string_view utf8Text) {
     out.reserve(utf8Text.size());
     while (!utf8Text.empty()) {
         const Decoded decoded = decodeOne(utf8Text);
-        const int byte = decoded.codePoint < 0 ? -1 : cp437Of(static_cast<char32_t>(decoded.codePoint));
+        const int byte =
+            decoded.codePoint < 0 ? -1 : cp437Of(static_cast<char32_t>(decoded.codePoint));
         out.push_back(byte < 0 ? unknownCharacter : static_cast<char>(byte));
         utf8Text.remove_prefix(decoded.length);
     }

@@ -1,10 +1,10 @@
 // Code page 437 and UTF-8: letters and box characters both ways, controls, '?' for the rest.
+#include "piclib/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-
-#include "piclib/codepage.h"
 
 namespace {
 
@@ -14,6 +14,7 @@ struct Pair {
 };
 
 TEST(Codepage, GermanLettersAndBoxCharactersConvertBothWays) {
+    // clang-format off
     const Pair pairs[] = {
         {"ä", "\x84"},  {"ö", "\x94"},  {"ü", "\x81"},  {"Ä", "\x8E"},   {"Ö", "\x99"},
         {"Ü", "\x9A"},  {"ß", "\xE1"},  {"é", "\x82"},  {"─", "\xC4"},   {"│", "\xB3"},
@@ -21,6 +22,7 @@ TEST(Codepage, GermanLettersAndBoxCharactersConvertBothWays) {
         {"■", "\xFE"},  {"²", "\xFD"},  {"µ", "\xE6"},  {"\u00A0", "\xFF"},
         {"Return drücken", "Return dr\x81" "cken"},
     };
+    // clang-format on
     for (const Pair& p : pairs) {
         EXPECT_EQ(cp437(p.utf8Text), p.cp437Text) << p.utf8Text;
         EXPECT_EQ(utf8(p.cp437Text), p.utf8Text) << p.utf8Text;
@@ -51,21 +53,24 @@ TEST(Codepage, EveryByteSurvivesTheRoundTrip) {
 }
 
 TEST(Codepage, CharactersThePageLacksAndBrokenUtf8BecomeQuestionMarks) {
+    // clang-format off
     const Pair pairs[] = {
         {"€", "?"},
-        {"łódź", "?\xA2" "d?"},
-        {"😀x", "?x"},              // four bytes, one character
-        {"a\x80" "b", "a?b"},       // stray continuation byte
-        {"a\xC3", "a?"},            // cut off at the end
-        {"\xC3" "A", "?A"},         // cut off before a letter
-        {"\xE2\x82" "A", "?A"},     // a started three-byte sequence counts once
-        {"\xC0\xAF", "??"},         // overlong '/'
-        {"\xED\xA0\x80", "???"},    // a surrogate
-        {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
-        {"\xFF" "z", "?z"},
+        {"łóż", "?\xA2?"},
+        {"😀x", "?x"},                   // four bytes, one character
+        {"a\x80z", "a?z"},              // stray continuation byte
+        {"a\xC3", "a?"},                // cut off at the end
+        {"\xC3Z", "?Z"},                // cut off before a letter
+        {"\xE2\x82Z", "?Z"},            // a started three-byte sequence counts once
+        {"\xC0\xAF", "??"},             // overlong '/'
+        {"\xED\xA0\x80", "???"},        // a surrogate
+        {"\xF4\x90\x80\x80", "????"},   // above U+10FFFF
+        {"\xFFz", "?z"},
     };
+    // clang-format on
     for (const Pair& p : pairs) {
-        EXPECT_EQ(cp437(p.utf8Text), p.cp437Text) << testing::PrintToString(std::string(p.utf8Text));
+        EXPECT_EQ(cp437(p.utf8Text), p.cp437Text)
+            << testing::PrintToString(std::string(p.utf8Text));
     }
     EXPECT_EQ(cp437Of(U'€'), -1);
 }

@@ -11,7 +11,8 @@ namespace pc::testing {
 
 bool writeScreenPng(const VgaScreen& screen, const std::string& path) {
     constexpr int bytesPerPixel = 3;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * bytesPerPixel);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight *
+                                  bytesPerPixel);
     std::size_t at = 0;
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
@@ -26,7 +27,8 @@ bool writeScreenPng(const VgaScreen& screen, const std::string& path) {
     image.width = screenWidth;
     image.height = screenHeight;
     image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    const bool written =
+        png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return written;
 }

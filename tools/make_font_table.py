@@ -88,6 +88,8 @@ def comment_of(byte):
     character = character_of(byte)
     if byte == 0x00:
         return "0x00"
+    if character == " ":
+        return "0x20 space"
     if character == "\\":
         return "0x5C backslash"  # a backslash at a line's end would continue the comment
     if character == "\u00a0":

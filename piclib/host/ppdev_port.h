@@ -1,0 +1,57 @@
+// The camera's parallel port through the kernel's parallel port device interface.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "piclib/machine.h"
+
+namespace pc {
+
+// The I/O base of the port that holds the camera: a build setting, never probed at run time.
+inline constexpr unsigned cameraPortBase = BITCAM_PORT_BASE;
+
+// The ioctl call, replaceable so that the register traffic can be watched without a port.
+using IoctlFunction = int (*)(int fd, unsigned long request, void* argument);
+int systemIoctl(int fd, unsigned long request, void* argument);
+
+// Where the kernel lists its parallel ports and keeps their device files.
+struct PortSystem {
+    std::string procRoot = "/proc";
+    std::string devRoot = "/dev";
+    IoctlFunction ioctl = systemIoctl;
+};
+
+// N of the port parportN whose base address is baseAddress, from the kernel's port list.
+std::optional<int> findParport(const std::string& procRoot, unsigned baseAddress);
+
+// A claimed port. Each register access is exactly one ioctl that carries the raw register value,
+// so the values of the sensor protocol reach the lines as they stand.
+class PpdevPort final : public ParallelDevice {
+public:
+    PpdevPort(int fd, IoctlFunction ioctl);
+    ~PpdevPort() override;  // releases the port and closes its device
+    PpdevPort(const PpdevPort&) = delete;
+    PpdevPort& operator=(const PpdevPort&) = delete;
+
+    void writeData(std::uint8_t value) override;
+    void writeControl(std::uint8_t value) override;
+    std::uint8_t readStatus() override;
+
+private:
+    int fd_;
+    IoctlFunction ioctl_;
+};
+
+// What opening the camera port gave: the claimed port; or no port at that base (the caller then
+// uses the simulated camera); or a port that exists but cannot be used, with the reason and fix.
+struct CameraPort {
+    std::unique_ptr<PpdevPort> port;
+    bool found = false;
+    std::string problem;
+};
+
+CameraPort openCameraPort(const PortSystem& system, unsigned baseAddress);
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// The film player's state: plain global data that lives as long as the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "piclib/frames.h"
+
+// A film frame holds one image for each bit plane of the screen.
+inline constexpr int planeImages = 4;
+
+struct PlayerState {
+    std::string filmName;
+    bool useFilm = false;  // film frames NAMEnn.4, else single pictures NAMEnn.BMP
+    bool halfFrame = false;
+    std::uint16_t frameSize = 0;
+    std::int16_t delayMs = 0;
+    long sequenceNumber = 0;  // never wraps: past 32767 the names simply get more digits
+    std::uint16_t bytesRead = 0;
+    alignas(16) Frame pictureFrame{};
+    alignas(16) std::uint8_t planeBuffer[planeImages * frameBufferSize]{};
+};
+
+extern PlayerState player;

@@ -1,0 +1,30 @@
+// The question whether the 16-colour pictures of the output name may be overwritten.
+#include <string>
+
+#include "grey2bmp/grey2bmp.h"
+#include "piclib/codepage.h"
+#include "piclib/pc.h"
+#include "piclib/picture_store.h"
+
+bool readYesNo() {
+    std::uint8_t key;
+    do {
+        key = upperCase(waitKey());
+        // An extended key's scan code is no letter, even where its value is that of J or N.
+        if (key == 0) waitKey();
+    } while (key != 'J' && key != 'N');
+    writeChar(key);
+    waitMs(300);
+    return key == 'J';
+}
+
+void checkOutputName(std::string& outName) {
+    // Only number 00 is looked at; higher numbers are overwritten without a question.
+    while (fileExists(outName + "00.BMP")) {
+        writeLine(outName + "nn.BMP existiert bereits.");
+        writeText(cp437("Überschreiben ? "));
+        if (readYesNo()) return;
+        writeText("Dateiname : ");
+        outName = readLine();
+    }
+}

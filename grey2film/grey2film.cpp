@@ -1,0 +1,67 @@
+// grey2film: every grey series of a name to a film frame of four plane images, shown as written.
+#include "grey2film/grey2film.h"
+
+#include <cstring>
+#include <string>
+
+#include "piclib/codepage.h"
+#include "piclib/dos_files.h"
+#include "piclib/frames.h"
+#include "piclib/grey_series_file.h"
+#include "piclib/pc.h"
+#include "piclib/picture_store.h"
+
+namespace {
+
+constexpr int planeCount = 4;
+
+std::string seriesName;
+std::string outName;
+bool halfFrame = false;
+alignas(16) std::uint8_t seriesBuffer[seriesFrameCount * frameBufferSize];
+alignas(16) std::uint8_t planeBuffer[planeCount * frameBufferSize];
+
+void convertSeries(const std::string& sequence) {
+    seriesToPlanes(seriesBuffer, planeBuffer, halfFrame);
+    pc::DosFile file;
+    createChecked(outName + sequence + ".4", file);
+    for (int p = 0; p < planeCount; ++p) {
+        writeFrame(planeBuffer + p * frameBufferSize, file, halfFrame);
+    }
+    closeChecked(file);
+    // Plane p goes to the screen with map mask 2^p; together they replace the whole area.
+    for (int p = 0; p < planeCount; ++p) {
+        showFrame(static_cast<std::uint8_t>(1 << p), planeBuffer + p * frameBufferSize, halfFrame,
+                  0);
+    }
+}
+
+}  // namespace
+
+void seriesToPlanes(const std::uint8_t* series, std::uint8_t* planes, bool halfFrame) {
+    const std::uint8_t* shortExposure = series;
+    const std::uint8_t* middleExposure = series + frameBufferSize;
+    const std::uint8_t* longExposure = series + 2 * frameBufferSize;
+    // Screen indices 15, 7, 8, 0: planes 0 to 2 are lit from the middle exposure up, plane 3 by
+    // the short exposure and by the long one where the middle stayed dark.
+    for (unsigned j = 0; j < frameSize(halfFrame); ++j) {
+        const std::uint8_t lit = shortExposure[j] | middleExposure[j];
+        const std::uint8_t plane3 =
+            static_cast<std::uint8_t>(shortExposure[j] | (longExposure[j] & ~middleExposure[j]));
+        planes[j] = lit;
+        planes[frameBufferSize + j] = lit;
+        planes[2 * frameBufferSize + j] = lit;
+        planes[3 * frameBufferSize + j] = plane3;
+    }
+}
+
+int runGrey2film() {
+    // Only a NAME00.3 shorter than its mode shows what the buffer held before the first series.
+    std::memset(seriesBuffer, 0, sizeof seriesBuffer);
+    seriesName = askSeriesName("Generierung von .4 Dateien aus .3 - Files",
+                               cp437("für Filme mit 4 Graustufen."));
+    outName = seriesName;
+    halfFrame = seriesHalfFrame(seriesName);
+    convertSeriesRun(seriesName, seriesBuffer, halfFrame, convertSeries);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// The runs of grey series that the converters read: the dialogue, the mode, the loop, the end.
+#include "piclib/grey_series_file.h"
+
+#include "piclib/codepage.h"
+#include "piclib/dos_files.h"
+#include "piclib/formats.h"
+#include "piclib/pc.h"
+#include "piclib/picture_store.h"
+
+namespace {
+
+std::string seriesFileName(std::string_view seriesName, const std::string& sequence) {
+    std::string name(seriesName);
+    name += sequence;
+    name += ".3";
+    return name;
+}
+
+// The prompt stands right of the three frames of grey2bmp, so it shows in both modes.
+void finishBatch() {
+    speakerOn(1000);
+    waitMs(20);
+    speakerOff();
+    SetColor(15);
+    OutTextXY(440, 300, cp437("Return drücken"));
+    readLine();
+    CloseGraph();
+}
+
+}  // namespace
+
+std::string askSeriesName(std::string_view firstTitleLine, std::string_view secondTitleLine) {
+    clearConsole();
+    writeLine(firstTitleLine);
+    writeLine(secondTitleLine);
+    writeLine();
+    writeText("von welchen Dateien (NAME ohne Nummer): ");
+    return readLine();
+}
+
+bool seriesHalfFrame(std::string_view seriesName) {
+    pc::DosFile file;
+    openChecked(seriesFileName(seriesName, sequenceText(0)), file);
+    const std::uint32_t sizeBytes = fileSizeChecked(file);
+    closeChecked(file);
+    return sizeBytes == halfGreySeriesSize;
+}
+
+void convertSeriesRun(std::string_view seriesName, std::uint8_t* series, bool halfFrame,
+                      void (*convertSeries)(const std::string& sequence)) {
+    InitGraph();
+    ClearDevice();
+    long number = 0;
+    std::string sequence = sequenceText(number);
+    do {
+        std::uint16_t bytesRead = 0;  // a short series keeps the previous one's frames
+        readFrames(seriesFileName(seriesName, sequence), series, bytesRead, halfFrame,
+                   seriesFrameCount);
+        convertSeries(sequence);
+        sequence = sequenceText(++number);
+    } while (fileExists(seriesFileName(seriesName, sequence)));
+    finishBatch();
+}

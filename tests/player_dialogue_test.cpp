@@ -94,8 +94,8 @@ TEST(PlayerDialogue, ModeFromTheFirstFile) {
         EXPECT_EQ(run.play({"f", "10"}, 1), 0) << c.label;
         EXPECT_EQ(run.m.nowMs(), c.complete ? 1010u : 1000u) << c.label;
         const bool film = c.name.ends_with(".4");
-        Shown shown = film ? filmShown(c.bytes, c.halfFrame)
-                           : pictureShown(c.bytes, c.halfFrame, "f01");
+        Shown shown =
+            film ? filmShown(c.bytes, c.halfFrame) : pictureShown(c.bytes, c.halfFrame, "f01");
         if (!c.complete) shown.frame.clear();
         run.expectScreen(shown, c.label);
     }
@@ -141,8 +141,7 @@ TEST(PlayerDialogue, DelayLine) {
             EXPECT_TRUE(run.m.inputLeft()) << label;
         } else {
             const std::string report = "Runtime error " + std::to_string(c.status) + " at ";
-            EXPECT_NE(run.m.transcript().find(report, opening.size()), std::string::npos)
-                << label;
+            EXPECT_NE(run.m.transcript().find(report, opening.size()), std::string::npos) << label;
             EXPECT_FALSE(run.m.vga().graphicsOn) << label;
         }
     }

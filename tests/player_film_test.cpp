@@ -118,9 +118,9 @@ TEST(PlayerFilm, LaterFilesAreReadInTheModeOfTheFirst) {
         EXPECT_EQ(run.m.nowMs(), c.complete ? 1020u : 1010u) << c.label;
         const Bytes& last = c.complete ? c.second : first;
         const std::string status = c.complete ? "f02" : "f01";
-        run.expectScreen(c.film ? filmShown(last, c.halfFrame)
-                                : pictureShown(last, c.halfFrame, status),
-                         c.label);
+        run.expectScreen(
+            c.film ? filmShown(last, c.halfFrame) : pictureShown(last, c.halfFrame, status),
+            c.label);
     }
 }
 

@@ -24,6 +24,7 @@ constexpr std::uint16_t parallelData = 0x278;
 constexpr std::uint16_t parallelStatus = 0x279;
 constexpr std::uint16_t parallelControl = 0x27A;
 constexpr std::size_t longestLine = 255;
+constexpr std::uint16_t frameRowBytes = 16;
 
 // Every way out of a program: the machine's stopper does not come back.
 [[noreturn]] void stopWith(int status) {
@@ -163,7 +164,10 @@ void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint1
     for (int k = 0; k < pc::planeCount; ++k) {
         if (!(vga.mapMask & (1 << k))) continue;
         auto& plane = vga.planes[k];
-        if (end <= plane.size()) {
+        if (count == pc::frameRowBytes && end <= plane.size()) {
+            // A frame row, the common case: a copy of known size the compiler keeps inline.
+            std::memcpy(plane.data() + offsetBytes, bytes, pc::frameRowBytes);
+        } else if (end <= plane.size()) {
             std::memcpy(plane.data() + offsetBytes, bytes, count);
         } else {
             for (unsigned i = 0; i < count; ++i) plane[(offsetBytes + i) & 0xFFFF] = bytes[i];

@@ -1,0 +1,131 @@
+// Test helpers for the camera's stores: a sensor that records its exposures, screen areas, files.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "capture/capture_state.h"
+#include "piclib/machine.h"
+#include "piclib/pc.h"
+#include "piclib/testing/test_machine.h"
+#include "piclib/vga.h"
+
+namespace stores_test {
+
+// Colour indices of a screen rectangle, row by row.
+inline std::vector<int> screenArea(int x, int y, int widthPx, int heightPx) {
+    std::vector<int> colours;
+    for (int row = y; row < y + heightPx; ++row) {
+        for (int column = x; column < x + widthPx; ++column) {
+            colours.push_back(pc::colourAt(pc::screen(), column, row));
+        }
+    }
+    return colours;
+}
+
+// Where the series write their texts, wide enough for the label and two digits.
+inline std::vector<int> seriesTextArea() { return screenArea(250, 250, 16 * 8, 8); }
+inline std::vector<int> statusArea() { return screenArea(230, 270, 121, 9); }
+
+struct DrawnText {
+    int colour;
+    std::string text;
+};
+
+// A rectangle as the given texts, drawn one over the other in this order, leave it on a fresh
+// screen. The screen and the machine under test are left as they were.
+template <typename Area>
+std::vector<int> drawnOnFreshScreen(int x, int y, const std::vector<DrawnText>& texts, Area area) {
+    pc::Machine& underTest = pc::machine();
+    const pc::VgaScreen screenUnderTest = pc::screen();
+    std::vector<int> colours;
+    {
+        pc::testing::TestMachine reference;
+        InitGraph();
+        for (const DrawnText& t : texts) {
+            SetColor(t.colour);
+            OutTextXY(x, y, t.text);
+        }
+        colours = area();
+    }
+    pc::installMachine(underTest);
+    pc::screen() = screenUnderTest;
+    return colours;
+}
+
+inline std::vector<int> expectedSeriesText(const std::vector<DrawnText>& texts) {
+    return drawnOnFreshScreen(250, 250, texts, seriesTextArea);
+}
+
+inline std::vector<int> expectedStatus(const std::string& text) {
+    return drawnOnFreshScreen(230, 270, {{15, text}}, statusArea);
+}
+
+// A sensor whose cells all read bright once the time between preset and read-out reaches
+// brightFromMs, so every picture is uniform and its exposure shows in the file. It notes each
+// exposure and what the series text area showed when the read-out began.
+class ExposureRecorder final : public pc::ParallelDevice {
+public:
+    explicit ExposureRecorder(pc::Clock& clock, std::uint64_t brightFromMs = 1'000'000)
+        : clock_(clock), brightFromMs_(brightFromMs) {}
+
+    void writeData(std::uint8_t) override { ++accesses; }
+    void writeControl(std::uint8_t value) override {
+        ++accesses;
+        if (value == presetColumnStrobe || value == presetRowStrobe) {
+            presetting_ = true;
+            lastPresetUs_ = clock_.nowUs();
+        } else if (value == readColumnStrobe && presetting_) {
+            presetting_ = false;
+            const std::uint64_t ms = (clock_.nowUs() - lastPresetUs_) / 1000;
+            exposuresMs.push_back(ms);
+            textsSeen.push_back(seriesTextArea());
+            bright_ = ms >= brightFromMs_;
+        }
+    }
+    std::uint8_t readStatus() override {
+        ++accesses;
+        return bright_ ? pixelBit : 0;
+    }
+
+    std::vector<std::uint64_t> exposuresMs;
+    std::vector<std::vector<int>> textsSeen;
+    std::uint64_t accesses = 0;
+
+private:
+    static constexpr std::uint8_t presetColumnStrobe = 0x03;
+    static constexpr std::uint8_t presetRowStrobe = 0x0B;
+    static constexpr std::uint8_t readColumnStrobe = 0x00;
+    static constexpr std::uint8_t pixelBit = 0x20;
+    pc::Clock& clock_;
+    std::uint64_t brightFromMs_;
+    std::uint64_t lastPresetUs_ = 0;
+    bool presetting_ = false;
+    bool bright_ = false;
+};
+
+// The camera's state as after its dialogue, with the given exposure time and contrast factor.
+inline void startCapture(long double exposureMs, long double factor, bool halfFrame) {
+    capture = CaptureState{};
+    capture.baseName = "bild";
+    capture.halfFrame = halfFrame;
+    capture.exposureTime = toReal48(exposureMs);
+    capture.contrastFactor = toReal48(factor);
+}
+
+inline std::vector<std::uint8_t> readHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A frame-sized run of one byte value, as a uniform sensor picture gives it.
+inline std::vector<std::uint8_t> uniform(std::uint8_t value, std::size_t bytes) {
+    return std::vector<std::uint8_t>(bytes, value);
+}
+
+}  // namespace stores_test

@@ -1,6 +1,4 @@
 // The camera port on ppdev: discovery by base address, register traffic, opening and its failures.
-#include "piclib/host/ppdev_port.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/ppdev.h>
@@ -13,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "piclib/host/ppdev_port.h"
 
 namespace {
 
@@ -92,7 +92,9 @@ TEST_F(PpdevTest, FindsThePortByItsDecimalBaseAddress) {
         {"only another base", {{"parport0", "888\t1912\n"}}, std::nullopt},
         {"632 as parport1", {{"parport0", "888\t1912\n"}, {"parport1", "632\t1656\n"}}, 1},
         {"two-digit port number", {{"parport12", "632\t-1\n"}}, 12},
-        {"kernel's own entries skipped", {{"default", "632\n"}, {"parportx", "632\n"}}, std::nullopt},
+        {"kernel's own entries skipped",
+         {{"default", "632\n"}, {"parportx", "632\n"}},
+         std::nullopt},
         {"hex is not decimal", {{"parport0", "0x278\n"}}, std::nullopt},
         {"unreadable base-addr", {{"parport1", ""}}, std::nullopt},
         {"unreadable beside the right one", {{"parport0", ""}, {"parport1", "632\n"}}, 1},
@@ -118,8 +120,8 @@ TEST_F(PpdevTest, EachRegisterAccessIsOneIoctlWithTheRawValue) {
         ASSERT_EQ(calls.size(), 5u);
     }
     const std::vector<std::pair<unsigned long, int>> expected = {
-        {PPWDATA, 0xBC}, {PPWCONTROL, 0x0B}, {PPRSTATUS, 0x5F}, {PPWCONTROL, 0x04},
-        {PPWDATA, 0x00}, {PPRELEASE, -1}};
+        {PPWDATA, 0xBC},    {PPWCONTROL, 0x0B}, {PPRSTATUS, 0x5F},
+        {PPWCONTROL, 0x04}, {PPWDATA, 0x00},    {PPRELEASE, -1}};
     ASSERT_EQ(calls.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(calls[i].request, expected[i].first) << "call " << i;

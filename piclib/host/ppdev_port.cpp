@@ -47,8 +47,8 @@ std::string hexAddress(unsigned address) {
 
 std::string problemWith(const std::string& device, unsigned baseAddress, const char* step,
                         int error) {
-    return "The camera port at " + hexAddress(baseAddress) + " is " + device + ", but it could not be " +
-           step + ": " + std::strerror(error) +
+    return "The camera port at " + hexAddress(baseAddress) + " is " + device +
+           ", but it could not be " + step + ": " + std::strerror(error) +
            ".\n"
            "The port needs the kernel's ppdev module and membership of the group lp that owns\n"
            "/dev/parport*:\n"
@@ -82,9 +82,13 @@ PpdevPort::~PpdevPort() {
     ::close(fd_);
 }
 
-void PpdevPort::writeData(std::uint8_t value) { ioctl_(fd_, PPWDATA, &value); }
+void PpdevPort::writeData(std::uint8_t value) {
+    ioctl_(fd_, PPWDATA, &value);
+}
 
-void PpdevPort::writeControl(std::uint8_t value) { ioctl_(fd_, PPWCONTROL, &value); }
+void PpdevPort::writeControl(std::uint8_t value) {
+    ioctl_(fd_, PPWCONTROL, &value);
+}
 
 std::uint8_t PpdevPort::readStatus() {
     std::uint8_t value = 0;

@@ -1,0 +1,118 @@
+// The keyboard queue: window keys and standard input decoded into it, keys and lines taken out.
+#include "piclib/host/host_keyboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace pc {
+namespace {
+
+constexpr int windowSliceMs = 10;  // how long input is waited for before the window is looked at
+// A terminal sends a key's escape sequence in one go; an Escape with nothing after it for this
+// long is the Escape key.
+constexpr int escapePauseMs = 25;
+constexpr std::size_t longestLine = 255;
+
+int atMost(int timeoutMs, int limitMs) {
+    return timeoutMs < 0 ? limitMs : std::min(timeoutMs, limitMs);
+}
+
+std::uint64_t steadyUs() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+}  // namespace
+
+HostKeyboard::HostKeyboard(Terminal& terminal, SdlWindow& window, KeyQueue& keys, Console& console)
+    : terminal_(terminal),
+      window_(window),
+      keys_(keys),
+      console_(console),
+      decoder_(terminal.isTerminal()) {}
+
+// Moves what the window and standard input have into the queue, waiting up to timeoutMs for
+// standard input. True when standard input gave bytes.
+bool HostKeyboard::takeInput(int timeoutMs) {
+    window_.pump();
+    if (inputEnded_) return false;
+    const bool escapePending = terminal_.isTerminal() && decoder_.unfinished();
+    int waitMs = timeoutMs;
+    if (window_.isOpen()) waitMs = atMost(waitMs, windowSliceMs);
+    if (escapePending) waitMs = atMost(waitMs, escapePauseMs);
+
+    std::string bytes;
+    std::vector<std::uint8_t> decoded;
+    const Terminal::Input input = terminal_.read(waitMs, bytes);
+    if (input == Terminal::Input::bytes) {
+        decoder_.feed(bytes, decoded);
+    } else if (input == Terminal::Input::ended) {
+        decoder_.finish(decoded);
+        inputEnded_ = true;
+    } else if (escapePending && steadyUs() - unfinishedSinceUs_ >= escapePauseMs * 1000u) {
+        decoder_.finish(decoded);
+    }
+    if (!decoder_.unfinished()) {
+        unfinishedSinceUs_ = 0;
+    } else if (unfinishedSinceUs_ == 0) {
+        unfinishedSinceUs_ = steadyUs();
+    }
+    // Keys read one by one were not echoed by the terminal; a line that takes them shows them.
+    const bool echo = terminal_.inKeyMode();
+    for (const std::uint8_t byte : decoded) keys_.push_back({byte, echo});
+    return input == Terminal::Input::bytes;
+}
+
+std::optional<bool> HostKeyboard::keyWaiting() {
+    terminal_.keyMode();
+    takeInput(0);
+    if (!keys_.empty()) return true;
+    if (inputEnded_) return std::nullopt;
+    return false;
+}
+
+std::optional<std::uint8_t> HostKeyboard::waitKey() {
+    terminal_.keyMode();
+    while (keys_.empty()) {
+        if (inputEnded_) return std::nullopt;
+        takeInput(-1);
+    }
+    const std::uint8_t key = keys_.front().byte;
+    keys_.pop_front();
+    return key;
+}
+
+std::optional<std::string> HostKeyboard::readLine() {
+    if (terminal_.inKeyMode()) {
+        // Keys typed ahead belong to the line; taken now, before line editing would take them.
+        while (takeInput(0)) {
+        }
+        terminal_.lineMode();
+    }
+    std::string line;
+    for (;;) {
+        while (!keys_.empty()) {
+            const QueuedKey key = keys_.front();
+            keys_.pop_front();
+            if (key.byte == 0) {  // an extended key has no place in a line
+                if (!keys_.empty()) keys_.pop_front();
+            } else if (key.byte == enterKey) {
+                if (key.echo) console_.write("\n");
+                return line;
+            } else if (key.byte == backspaceKey && key.echo) {
+                if (line.empty()) continue;
+                line.pop_back();
+                console_.write("\b \b");
+            } else if (line.size() < longestLine) {
+                line += static_cast<char>(key.byte);
+                if (key.echo) console_.write(std::string_view(&line.back(), 1));
+            }
+        }
+        if (inputEnded_) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        takeInput(-1);
+    }
+}
+
+}  // namespace pc

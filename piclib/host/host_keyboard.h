@@ -1,0 +1,39 @@
+// The keyboard: one queue of PC keys, fed by the window and by standard input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "piclib/host/key_decoding.h"
+#include "piclib/host/key_queue.h"
+#include "piclib/host/sdl_window.h"
+#include "piclib/host/terminal.h"
+#include "piclib/machine.h"
+
+namespace pc {
+
+// Keys and lines come from the window and from standard input in the order they are typed. On a
+// terminal, lines use its line editing and keys are read one by one without echo; from a pipe
+// or a file, lines and keys are taken from it in order, and its end ends the input.
+class HostKeyboard final : public Keyboard {
+public:
+    HostKeyboard(Terminal& terminal, SdlWindow& window, KeyQueue& keys, Console& console);
+
+    std::optional<bool> keyWaiting() override;
+    std::optional<std::uint8_t> waitKey() override;
+    std::optional<std::string> readLine() override;
+
+private:
+    bool takeInput(int timeoutMs);
+
+    Terminal& terminal_;
+    SdlWindow& window_;
+    KeyQueue& keys_;
+    Console& console_;
+    KeyDecoder decoder_;
+    bool inputEnded_ = false;
+    std::uint64_t unfinishedSinceUs_ = 0;
+};
+
+}  // namespace pc

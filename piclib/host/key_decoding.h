@@ -1,0 +1,52 @@
+// Typed bytes from standard input as the PC's keys: code page 437, an extended key as 0 + scan
+// code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// PC scan codes of the extended keys, as they follow the 0 byte.
+namespace scanCode {
+inline constexpr std::uint8_t f1 = 59;  // F1 to F10 are 59 to 68
+inline constexpr std::uint8_t home = 71;
+inline constexpr std::uint8_t up = 72;
+inline constexpr std::uint8_t pageUp = 73;
+inline constexpr std::uint8_t left = 75;
+inline constexpr std::uint8_t right = 77;
+inline constexpr std::uint8_t end = 79;
+inline constexpr std::uint8_t down = 80;
+inline constexpr std::uint8_t pageDown = 81;
+inline constexpr std::uint8_t insert = 82;
+inline constexpr std::uint8_t del = 83;
+}  // namespace scanCode
+
+inline constexpr std::uint8_t enterKey = 13;
+inline constexpr std::uint8_t backspaceKey = 8;
+inline constexpr std::uint8_t escapeKey = 27;
+inline constexpr std::uint8_t tabKey = 9;
+
+// Decodes UTF-8 to code page 437 and every line end ("\r\n", "\n", "\r") to Enter. From a
+// terminal it also decodes the escape sequences of the cursor and function keys, and the
+// terminal's Backspace (DEL). Other bytes, and bytes that are not UTF-8, pass as they are.
+class KeyDecoder {
+public:
+    explicit KeyDecoder(bool fromTerminal) : fromTerminal_(fromTerminal) {}
+
+    // Appends the keys of the bytes so far; an unfinished sequence waits for more bytes.
+    void feed(std::string_view bytes, std::vector<std::uint8_t>& keys);
+    // No more bytes are coming soon: a lone Escape is the Escape key, a cut sequence its bytes.
+    void finish(std::vector<std::uint8_t>& keys);
+    bool unfinished() const { return !pending_.empty(); }
+
+private:
+    void decode(bool final, std::vector<std::uint8_t>& keys);
+
+    bool fromTerminal_;
+    std::string pending_;
+};
+
+}  // namespace pc

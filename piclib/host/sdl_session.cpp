@@ -1,0 +1,47 @@
+// SDL's start-up settings, its shutdown, and the quiet start of its display and sound drivers.
+#include "piclib/host/sdl_session.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace pc {
+namespace {
+
+void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+}  // namespace
+
+void prepareSdl(std::string_view programName) {
+    const std::string name(programName);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_APP_NAME, name.c_str());
+    SDL_LogSetOutputFunction(discardLog, nullptr);
+}
+
+void quitSdl() {
+    SDL_Quit();
+}
+
+QuietStderr::QuietStderr() : savedStderr_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+        ::dup2(nowhere, STDERR_FILENO);
+        ::close(nowhere);
+    }
+}
+
+QuietStderr::~QuietStderr() {
+    if (savedStderr_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(savedStderr_, STDERR_FILENO);
+    ::close(savedStderr_);
+}
+
+}  // namespace pc

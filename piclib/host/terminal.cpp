@@ -1,0 +1,136 @@
+// The terminal through termios: saved at the start, restored on every way out, switched between
+// line input and single keys; console output converted from code page 437.
+#include "piclib/host/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "piclib/codepage.h"
+
+namespace pc {
+namespace {
+
+termios foundState{};
+termios activeState{};
+volatile std::sig_atomic_t haveFoundState = 0;
+
+void applyState(const termios& state) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &state);
+}
+
+void onBreak(int) {
+    restoreTerminal();
+    ::_exit(breakStatus);
+}
+
+void installHandler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+// Ctrl+Z: the shell gets its terminal back as it was, and the program its mode when continued.
+void onSuspend(int) {
+    const int savedErrno = errno;
+    restoreTerminal();
+    installHandler(SIGTSTP, SIG_DFL);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+    ::raise(SIGTSTP);  // stops here until continued
+    installHandler(SIGTSTP, onSuspend);
+    applyState(activeState);
+    errno = savedErrno;
+}
+
+// The bytes that the terminal shows as they are rather than as a code page 437 glyph: bell,
+// backspace, tab, line feed and carriage return.
+bool isTerminalControl(char byte) {
+    return byte == '\a' || byte == '\b' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+}  // namespace
+
+void restoreTerminal() {
+    if (haveFoundState) applyState(foundState);
+}
+
+Terminal::Terminal() : isTerminal_(::isatty(STDIN_FILENO) == 1) {
+    if (isTerminal_ && ::tcgetattr(STDIN_FILENO, &foundState) == 0) {
+        activeState = foundState;
+        haveFoundState = 1;
+        installHandler(SIGTSTP, onSuspend);
+    }
+    installHandler(SIGINT, onBreak);
+    installHandler(SIGTERM, onBreak);
+    installHandler(SIGHUP, onBreak);
+    std::atexit(restoreTerminal);
+}
+
+Terminal::~Terminal() {
+    restoreTerminal();
+}
+
+void Terminal::keyMode() {
+    if (!haveFoundState || inKeyMode_) return;
+    termios state = foundState;
+    state.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    state.c_lflag |= ISIG;
+    state.c_cc[VMIN] = 1;
+    state.c_cc[VTIME] = 0;
+    activeState = state;
+    applyState(state);
+    inKeyMode_ = true;
+}
+
+void Terminal::lineMode() {
+    if (!haveFoundState || !inKeyMode_) return;
+    termios state = foundState;
+    state.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG;
+    activeState = state;
+    applyState(state);
+    inKeyMode_ = false;
+}
+
+Terminal::Input Terminal::read(int timeoutMs, std::string& bytes) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, timeoutMs);
+    if (ready < 0) return errno == EINTR ? Input::nothing : Input::ended;
+    if (ready == 0) return Input::nothing;
+    if (input.revents & POLLNVAL) return Input::ended;
+    char chunk[4096];
+    const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count < 0) return errno == EINTR || errno == EAGAIN ? Input::nothing : Input::ended;
+    if (count == 0) return Input::ended;  // end of the file or pipe, or Ctrl+D on a terminal line
+    bytes.append(chunk, static_cast<std::size_t>(count));
+    return Input::bytes;
+}
+
+void TerminalConsole::write(std::string_view text) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isTerminalControl(text[i])) continue;
+        out += utf8(text.substr(from, i - from));
+        if (i < text.size()) out += text[i];
+        from = i + 1;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+void TerminalConsole::clear() {
+    if (::isatty(STDOUT_FILENO) != 1) return;
+    std::fputs("\x1b[2J\x1b[H", stdout);  // erase the screen, cursor to the top left
+    std::fflush(stdout);
+}
+
+}  // namespace pc

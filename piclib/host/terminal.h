@@ -1,0 +1,45 @@
+// The terminal the program was started from: console output, input, modes, and leaving it as found.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "piclib/machine.h"
+
+namespace pc {
+
+// Standard input, and the terminal's modes when it is one. Made once per run: it saves the
+// terminal's state, and a break (Ctrl+C), a kill or a hang-up then restores it and ends the
+// program at once with the break status.
+class Terminal {
+public:
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool isTerminal() const { return isTerminal_; }
+    void keyMode();   // single keys as they are typed, no echo
+    void lineMode();  // the terminal's own line editing, with echo
+    bool inKeyMode() const { return inKeyMode_; }
+
+    enum class Input { nothing, bytes, ended };
+    // Waits up to timeoutMs (-1: without limit) for input and appends what is there.
+    Input read(int timeoutMs, std::string& bytes);
+
+private:
+    bool isTerminal_;
+    bool inKeyMode_ = false;
+};
+
+// Puts the terminal back as it was found; safe inside a signal handler.
+void restoreTerminal();
+
+// Code page 437 text to the terminal as UTF-8; clearing clears the terminal.
+class TerminalConsole final : public Console {
+public:
+    void write(std::string_view text) override;
+    void clear() override;
+};
+
+}  // namespace pc

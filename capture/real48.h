@@ -1,4 +1,4 @@
-// The 48-bit real of the exposure time and the contrast factor: 40 significant bits, 8-bit exponent.
+// The 48-bit real of exposure time and contrast factor: 40 significant bits, 8-bit exponent.
 #pragma once
 
 #include <cfloat>

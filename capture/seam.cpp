@@ -28,7 +28,9 @@ constexpr std::uint8_t gapBrightLeft = 0xC0;   // pixels 64 and 65
 constexpr std::uint8_t gapBrightRight = 0x18;  // pixels 67 and 68
 constexpr int gapMiddleShift = 5;              // pixel 66
 
-int rowCount(bool halfFrame) { return halfFrame ? halfFrameRows : fullFrameRows; }
+int rowCount(bool halfFrame) {
+    return halfFrame ? halfFrameRows : fullFrameRows;
+}
 
 void shiftRightHalf(std::uint8_t* row) {
     std::uint8_t carry = 0;

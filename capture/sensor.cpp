@@ -18,11 +18,11 @@ constexpr std::uint8_t init = 0x04;
 constexpr std::uint8_t selectIn = 0x08;
 
 // The strobe patterns: which byte the sensor latches, and whether the cell is preset or read.
-constexpr std::uint8_t presetColumnLatch = strobe | autoFeed;            // 0x03
-constexpr std::uint8_t presetRowLatch = strobe | autoFeed | selectIn;    // 0x0B
-constexpr std::uint8_t readColumnLatch = 0x00;                           // no line raised
-constexpr std::uint8_t readRowLatch = selectIn;                          // 0x08
-constexpr std::uint8_t cellDone = init;                                  // 0x04, after every cell
+constexpr std::uint8_t presetColumnLatch = strobe | autoFeed;          // 0x03
+constexpr std::uint8_t presetRowLatch = strobe | autoFeed | selectIn;  // 0x0B
+constexpr std::uint8_t readColumnLatch = 0x00;                         // no line raised
+constexpr std::uint8_t readRowLatch = selectIn;                        // 0x08
+constexpr std::uint8_t cellDone = init;                                // 0x04, after every cell
 
 // The cell's bit comes back on the Paper Out line, not inverted.
 constexpr int pixelBitShift = 5;
@@ -52,8 +52,12 @@ constexpr std::uint8_t sentRow(int row) {
     return static_cast<std::uint8_t>((row & ~rowGroupMask) | rowLowBitsSent[row & rowGroupMask]);
 }
 
-constexpr int firstRow(bool halfFrame) { return halfFrame ? halfFirstRow : fullFirstRow; }
-constexpr int lastRow(bool halfFrame) { return halfFrame ? halfLastRow : fullLastRow; }
+constexpr int firstRow(bool halfFrame) {
+    return halfFrame ? halfFirstRow : fullFirstRow;
+}
+constexpr int lastRow(bool halfFrame) {
+    return halfFrame ? halfLastRow : fullLastRow;
+}
 
 }  // namespace
 

@@ -79,8 +79,9 @@ TEST(ReadInteger, SkipsBlankLinesAndDropsTheRest) {
             return 0;
         });
         EXPECT_EQ(status, c.status) << c.lines.back();
-        if (c.status == 0) EXPECT_EQ(number, c.value) << c.lines.back();
-        if (c.status != 0) {
+        if (c.status == 0) {
+            EXPECT_EQ(number, c.value) << c.lines.back();
+        } else {
             EXPECT_NE(m.transcript().find("Runtime error " + std::to_string(c.status) + " at "),
                       std::string::npos);
         }

@@ -69,9 +69,12 @@ Terminal::Terminal() : isTerminal_(::isatty(STDIN_FILENO) == 1) {
         haveFoundState = 1;
         installHandler(SIGTSTP, onSuspend);
     }
-    installHandler(SIGINT, onBreak);
-    installHandler(SIGTERM, onBreak);
-    installHandler(SIGHUP, onBreak);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored by whoever started the program (nohup, a background job) stays so.
+        struct sigaction found {};
+        ::sigaction(signal, nullptr, &found);
+        if (found.sa_handler != SIG_IGN) installHandler(signal, onBreak);
+    }
     std::atexit(restoreTerminal);
 }
 

@@ -1,0 +1,232 @@
+// DOS file calls on the host: names found as the DOS file system finds them, errors as DOS codes.
+#include "piclib/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+
+#include "piclib/codepage.h"
+#include "piclib/machine.h"
+#include "piclib/pc.h"
+
+namespace pc {
+namespace {
+
+constexpr char dosSeparator = '\\';
+constexpr mode_t newFileMode = 0666;  // narrowed by the user's umask
+
+// The DOS file system keeps names in upper case: the ASCII letters and the accented letters
+// of code page 437 that have an upper-case form in it compare equal to it.
+struct CasePair {
+    std::uint8_t lower;
+    std::uint8_t upper;
+};
+constexpr CasePair accentedLetters[] = {
+    {0x81, 0x9A} /* ü */, {0x82, 0x90} /* é */, {0x84, 0x8E} /* ä */, {0x86, 0x8F} /* å */,
+    {0x87, 0x80} /* ç */, {0x91, 0x92} /* æ */, {0x94, 0x99} /* ö */, {0xA4, 0xA5} /* ñ */,
+};
+
+std::uint8_t foldCase(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - ('a' - 'A'));
+    for (const CasePair& pair : accentedLetters) {
+        if (c == pair.lower) return pair.upper;
+    }
+    return c;
+}
+
+std::string foldedName(std::string_view cp437Name) {
+    std::string folded(cp437Name);
+    for (char& c : folded) c = static_cast<char>(foldCase(static_cast<std::uint8_t>(c)));
+    return folded;
+}
+
+// A host name matches only if code page 437 can spell it; other names are no DOS file's.
+bool sameDosName(const std::string& hostName, const std::string& foldedDosName) {
+    const std::string asDos = cp437(hostName);
+    return utf8(asDos) == hostName && foldedName(asDos) == foldedDosName;
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + '/' + name;
+}
+
+// The entry of dir that a DOS name component stands for: the name itself where it exists,
+// else the first entry (in byte order) that differs from it in letter case only, else the
+// name as built, for a file that is to be created.
+std::string entryFor(const std::string& dir, std::string_view cp437Name) {
+    std::string name = utf8(cp437Name);
+    if (name == "." || name == "..") return name;
+    std::error_code error;
+    const std::string hostDir = dir.empty() ? "." : dir;
+    if (std::filesystem::exists(std::filesystem::symlink_status(hostDir + '/' + name, error))) {
+        return name;
+    }
+    const std::string wanted = foldedName(cp437Name);
+    std::string match;
+    for (std::filesystem::directory_iterator entries(hostDir, error), end; !error && entries != end;
+         entries.increment(error)) {
+        std::string entry = entries->path().filename().string();
+        if (sameDosName(entry, wanted) && (match.empty() || entry < match)) match = entry;
+    }
+    return match.empty() ? name : match;
+}
+
+// The host holds no '/' and no NUL in a name. Such a name is no file there, and it must not
+// reach another directory through a slash.
+bool hostCanHold(std::string_view dosName) {
+    return dosName.find('/') == std::string_view::npos &&
+           dosName.find('\0') == std::string_view::npos;
+}
+
+bool parentIsDirectory(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+    struct stat status {};
+    return ::stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int dosCodeOf(int hostError, FileOp op, const std::string& hostPath) {
+    switch (hostError) {
+        case ENOENT:
+            return parentIsDirectory(hostPath) ? errorCode::fileNotFound : errorCode::pathNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return errorCode::pathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return errorCode::tooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return errorCode::accessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return errorCode::shortWrite;
+        default:
+            break;
+    }
+    switch (op) {
+        case FileOp::read:
+            return errorCode::shortRead;
+        case FileOp::write:
+        case FileOp::close:
+            return errorCode::shortWrite;
+        default:
+            return errorCode::accessDenied;
+    }
+}
+
+int injectedFault(const std::string& hostPath, FileOp op) {
+    const FileSystem& files = *machine().files;
+    return files.fault ? files.fault(hostPath, op) : 0;
+}
+
+int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
+    file.fd = -1;
+    if (!hostCanHold(dosName)) {
+        file.hostPath.clear();
+        return errorCode::pathNotFound;
+    }
+    file.hostPath = hostPathOf(*machine().files, dosName);
+    if (const int code = injectedFault(file.hostPath, op)) return code;
+    int fd = -1;
+    do {
+        fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return dosCodeOf(errno, op, file.hostPath);
+    file.fd = fd;
+    return 0;
+}
+
+// Repeats a transfer until all bytes went through or it moved none; an interrupted call is
+// repeated, and a partial one goes on from where it stopped.
+template <typename Transfer>
+int transferAll(DosFile& file, FileOp op, std::size_t count, std::size_t& bytesDone,
+                Transfer transfer) {
+    bytesDone = 0;
+    if (const int code = injectedFault(file.hostPath, op)) return code;
+    while (bytesDone < count) {
+        const ssize_t moved = transfer(bytesDone);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0) return dosCodeOf(errno, op, file.hostPath);
+        if (moved == 0) break;
+        bytesDone += static_cast<std::size_t>(moved);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
+    if (!hostCanHold(dosName)) return {};
+    std::string path = files.workDir == "." ? std::string() : files.workDir;
+    std::size_t start = 0;
+    while (start <= dosName.size()) {
+        auto end = dosName.find(dosSeparator, start);
+        if (end == std::string_view::npos) end = dosName.size();
+        if (end > start) path = joined(path, entryFor(path, dosName.substr(start, end - start)));
+        start = end + 1;
+    }
+    return path;
+}
+
+// Every existing file is opened for reading and writing, also where it is only read, so a
+// file that may not be written cannot be opened at all.
+int dosOpenExisting(std::string_view dosName, DosFile& file) {
+    return openHost(dosName, file, FileOp::open, O_RDWR);
+}
+
+int dosCreate(std::string_view dosName, DosFile& file) {
+    return openHost(dosName, file, FileOp::create, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+// A short read is no error: bytesDone tells how much the file still held.
+int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
+    return transferAll(file, FileOp::read, count, bytesDone, [&](std::size_t done) {
+        return ::read(file.fd, bytes + done, count - done);
+    });
+}
+
+// What was written stays written; a write that puts fewer bytes than given fails.
+int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
+    const int code = transferAll(file, FileOp::write, count, bytesDone, [&](std::size_t done) {
+        return ::write(file.fd, bytes + done, count - done);
+    });
+    return code == 0 && bytesDone < count ? errorCode::shortWrite : code;
+}
+
+// The handle is given back even when the close fails. An interrupted close has still closed
+// the file on Linux, so it is not repeated.
+int dosClose(DosFile& file) {
+    const int code = injectedFault(file.hostPath, FileOp::close);
+    const int result = ::close(file.fd);
+    const int hostError = errno;
+    file.fd = -1;
+    if (code != 0) return code;
+    if (result != 0 && hostError != EINTR)
+        return dosCodeOf(hostError, FileOp::close, file.hostPath);
+    return 0;
+}
+
+// DOS sizes are 32-bit; a larger host file reports the largest size DOS can hold.
+int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
+    sizeBytes = 0;
+    if (const int code = injectedFault(file.hostPath, FileOp::read)) return code;
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0) return dosCodeOf(errno, FileOp::read, file.hostPath);
+    constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
+    sizeBytes = status.st_size > static_cast<off_t>(largest)
+                    ? largest
+                    : static_cast<std::uint32_t>(status.st_size);
+    return 0;
+}
+
+}  // namespace pc

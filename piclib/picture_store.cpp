@@ -1,0 +1,161 @@
+// The picture store: file names in the picture directory, frame reads and writes, and their stops.
+#include "piclib/picture_store.h"
+
+#include "piclib/codepage.h"
+#include "piclib/formats.h"
+#include "piclib/frames.h"
+#include "piclib/pc.h"
+
+namespace {
+
+constexpr std::string_view bmpExtension = ".BMP";
+constexpr int largestFrameCount = 9;
+
+// Where a stop happened: the operation and the file, so a user can find the cause.
+struct Place {
+    std::string_view operation;
+    std::string path;  // the DOS path, or an open file's host path; code page 437
+};
+
+Place placeOf(std::string_view operation, const pc::DosFile& file) {
+    return {operation, cp437(file.hostPath)};
+}
+
+void check(int code, const Place& place) {
+    if (code == 0) return;
+    std::string text(place.operation);
+    text += ' ';
+    text += place.path;
+    runtimeError(code, text);
+}
+
+bool openProbe(const std::string& dosPath, pc::DosFile& file) {
+    return pc::dosOpenExisting(dosPath, file) == 0;
+}
+
+void openFile(pc::DosFile& file, const Place& place) {
+    check(pc::dosOpenExisting(place.path, file), place);
+}
+
+void createFile(pc::DosFile& file, const Place& place) {
+    check(pc::dosCreate(place.path, file), place);
+}
+
+void closeFile(pc::DosFile& file, const Place& place) {
+    check(pc::dosClose(file), place);
+}
+
+void writeAll(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count, const Place& place) {
+    std::size_t written = 0;
+    check(pc::dosWrite(file, bytes, count, written), place);  // a short write fails with 101
+}
+
+// A read without a count: fewer bytes than asked stop the program.
+void readAll(pc::DosFile& file, std::uint8_t* bytes, std::size_t count, const Place& place) {
+    std::size_t got = 0;
+    const int code = pc::dosRead(file, bytes, count, got);
+    check(code == 0 && got < count ? errorCode::shortRead : code, place);
+}
+
+// A read with a count: a short file shows in the count, only a read error stops.
+void readCounted(pc::DosFile& file, std::uint8_t* bytes, std::uint16_t count,
+                 std::uint16_t& bytesRead, const Place& place) {
+    std::size_t got = 0;
+    check(pc::dosRead(file, bytes, count, got), place);
+    bytesRead = static_cast<std::uint16_t>(got);
+}
+
+std::string bmpName(std::string_view name) {
+    return std::string(name) + std::string(bmpExtension);
+}
+
+}  // namespace
+
+std::string picturePath(std::string_view name) {
+    return std::string(pictureDirectory) + std::string(name);
+}
+
+std::string sequenceText(long number) {
+    std::string text = std::to_string(number);
+    return text.size() == 1 ? "0" + text : text;
+}
+
+bool fileExists(std::string_view name) {
+    const Place place{"fileExists", picturePath(name)};
+    pc::DosFile file;
+    if (!openProbe(place.path, file)) return false;
+    closeFile(file, place);
+    return true;
+}
+
+// Frame i goes to the buffer 4096 bytes after frame i - 1 in either mode; bytesRead keeps the
+// count of the last read alone, so a caller learns whether the file held every frame.
+void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
+                bool halfFrame, int frameCount) {
+    const Place place{"readFrames", picturePath(name)};
+    if (frameCount < 1 || frameCount > largestFrameCount) check(errorCode::outOfRange, place);
+    bytesRead = 0;
+    pc::DosFile file;
+    if (!openProbe(place.path, file)) return;
+    for (int i = 0; i < frameCount; ++i) {
+        readCounted(file, buffers + i * frameBufferSize, frameSize(halfFrame), bytesRead, place);
+    }
+    closeFile(file, place);
+}
+
+void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame) {
+    writeAll(file, frame, frameSize(halfFrame), placeOf("writeFrame", file));
+}
+
+void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame) {
+    const Place place{"storePicture", picturePath(bmpName(name))};
+    pc::DosFile file;
+    createFile(file, place);
+    const auto& header = monoBmpHeader(halfFrame);
+    writeAll(file, header.data(), header.size(), place);
+    writeAll(file, frame, frameSize(halfFrame), place);
+    closeFile(file, place);
+    showStatus(std::string(name));
+}
+
+void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& bytesRead,
+                 bool halfFrame) {
+    const Place place{"readPicture", picturePath(bmpName(name))};
+    bytesRead = 0;
+    pc::DosFile file;
+    if (!openProbe(place.path, file)) return;
+    std::uint8_t header[monoHeaderSize];  // not examined
+    readCounted(file, header, monoHeaderSize, bytesRead, place);
+    readCounted(file, frame, frameSize(halfFrame), bytesRead, place);
+    closeFile(file, place);
+}
+
+void readBmpHeader(std::string_view name, std::uint8_t* header) {
+    const Place place{"readBmpHeader", picturePath(bmpName(name))};
+    pc::DosFile file;
+    openFile(file, place);
+    readAll(file, header, colourHeaderSize, place);
+    closeFile(file, place);
+}
+
+void createChecked(std::string_view name, pc::DosFile& file) {
+    createFile(file, {"create", picturePath(name)});
+}
+
+void openChecked(std::string_view name, pc::DosFile& file) {
+    openFile(file, {"open", picturePath(name)});
+}
+
+std::uint32_t fileSizeChecked(pc::DosFile& file) {
+    std::uint32_t sizeBytes = 0;
+    check(pc::dosFileSize(file, sizeBytes), placeOf("fileSize", file));
+    return sizeBytes;
+}
+
+void writeChecked(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count) {
+    writeAll(file, bytes, count, placeOf("write", file));
+}
+
+void closeChecked(pc::DosFile& file) {
+    closeFile(file, placeOf("close", file));
+}

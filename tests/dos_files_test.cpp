@@ -1,0 +1,217 @@
+// DOS names on the host file system, DOS error codes, and reads and writes that go in parts.
+#include "piclib/dos_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "piclib/pc.h"
+#include "piclib/testing/test_machine.h"
+
+using pc::testing::TestMachine;
+namespace fs = std::filesystem;
+
+namespace {
+
+void makeFile(const std::string& path, std::size_t size = 0) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
+TEST(HostPath, FindsExistingNamesWhateverTheirCaseAndBuildsNewOnes) {
+    struct Case {
+        std::vector<std::string> hostFiles;  // below the root, beside the work directory
+        std::string dosName;                 // code page 437
+        std::string hostPath;                // below the root
+    };
+    const Case cases[] = {
+        {{"bilder/BILD00.BMP"}, "..\\bilder\\bild00.BMP", "work/../bilder/BILD00.BMP"},
+        {{}, "..\\bilder\\bild00.BMP", "work/../bilder/bild00.BMP"},
+        {{"bilder/Sub/Feld.4"}, "..\\BILDER\\SUB\\feld.4", "work/../bilder/Sub/Feld.4"},
+        {{"bilder/Müller00.3"}, "..\\bilder\\M\x9aLLER00.3", "work/../bilder/Müller00.3"},
+        {{}, "..\\bilder\\\x84rger00.3", "work/../bilder/ärger00.3"},
+        {{}, "..\\bilder\\ein_langer_bildname123.BMP", "work/../bilder/ein_langer_bildname123.BMP"},
+        {{"bilder/bild00.BMP", "bilder/BILD00.BMP"},
+         "..\\bilder\\bild00.BMP",
+         "work/../bilder/bild00.BMP"},  // the exact name first
+        {{"bilder/bild00.BMP", "bilder/BILD00.BMP"},
+         "..\\bilder\\Bild00.BMP",
+         "work/../bilder/BILD00.BMP"},  // else the first in byte order
+        {{"bilder/bild€.3"}, "..\\bilder\\BILD?.3", "work/../bilder/BILD?.3"},  // no DOS name
+    };
+    for (const Case& c : cases) {
+        TestMachine m;
+        for (const std::string& file : c.hostFiles) makeFile(m.rootDir() + "/" + file);
+        EXPECT_EQ(pc::hostPathOf(m.files(), c.dosName), m.rootDir() + "/" + c.hostPath)
+            << c.dosName;
+    }
+}
+
+TEST(DosCreate, ReplacesTheFileFoundWhateverItsCase) {
+    TestMachine m;
+    makeFile(m.pictureDir() + "/BILD00.BMP", 100);
+    pc::DosFile file;
+    ASSERT_EQ(pc::dosCreate("..\\bilder\\bild00.BMP", file), 0);
+    const std::uint8_t bytes[3] = {1, 2, 3};
+    std::size_t written = 0;
+    EXPECT_EQ(pc::dosWrite(file, bytes, 3, written), 0);
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(pc::dosClose(file), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m.pictureDir()), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::file_size(m.pictureDir() + "/BILD00.BMP"), 3u);
+}
+
+TEST(DosOpen, AsksForReadAndWriteAccessAndTellsTheSize) {
+    TestMachine m;
+    makeFile(m.pictureDir() + "/bild00.3", 6144);
+    pc::DosFile file;
+    ASSERT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.3", file), 0);
+    EXPECT_EQ(fcntl(file.fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    std::uint32_t size = 0;
+    EXPECT_EQ(pc::dosFileSize(file, size), 0);
+    EXPECT_EQ(size, 6144u);
+    EXPECT_EQ(pc::dosClose(file), 0);
+    EXPECT_EQ(file.fd, -1);
+}
+
+// A slash is a character the host cannot hold in a name: such a name is no file, and it
+// reaches no other directory.
+TEST(DosErrors, HostErrorsBecomeDosCodes) {
+    TestMachine m;
+    makeFile(m.pictureDir() + "/datei");
+    fs::create_directory(m.pictureDir() + "/ordner.BMP");
+    makeFile(m.pictureDir() + "/a/b00.3");
+    makeFile(m.rootDir() + "/x.3");
+    struct Case {
+        pc::FileOp op;
+        std::string dosName;
+        int code;
+    };
+    const Case cases[] = {
+        {pc::FileOp::open, "..\\bilder\\fehlt.3", 2},
+        {pc::FileOp::open, "..\\fehlt\\x.3", 3},
+        {pc::FileOp::create, "..\\fehlt\\x.3", 3},
+        {pc::FileOp::open, "..\\bilder\\datei\\x.3", 3},  // a file where a directory should be
+        {pc::FileOp::create, "..\\bilder\\datei\\x.3", 3},
+        {pc::FileOp::open, "..\\bilder\\ordner.BMP", 5},  // a directory where the file should be
+        {pc::FileOp::create, "..\\bilder\\ordner.BMP", 5},
+        {pc::FileOp::open, "..\\bilder\\a/b00.3", 3},
+        {pc::FileOp::create, "..\\bilder\\a/b00.3", 3},
+        {pc::FileOp::open, "..\\bilder\\../x.3", 3},
+        {pc::FileOp::create, "..\\bilder\\../y.3", 3},
+        {pc::FileOp::create, std::string("..\\bilder\\z\0.3", 14), 3},
+    };
+    for (const Case& c : cases) {
+        pc::DosFile file;
+        const int code = c.op == pc::FileOp::open ? pc::dosOpenExisting(c.dosName, file)
+                                                  : pc::dosCreate(c.dosName, file);
+        EXPECT_EQ(code, c.code) << c.dosName;
+        EXPECT_EQ(file.fd, -1) << c.dosName;
+    }
+    EXPECT_EQ(fs::file_size(m.pictureDir() + "/a/b00.3"), 0u);
+    EXPECT_FALSE(fs::exists(m.rootDir() + "/y.3"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m.pictureDir()), fs::directory_iterator()), 3);
+}
+
+TEST(DosErrors, FileWithoutWritePermissionCannotBeOpened) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
+    TestMachine m;
+    makeFile(m.pictureDir() + "/bild00.BMP", 10);
+    fs::permissions(m.pictureDir() + "/bild00.BMP", fs::perms::owner_read);
+    pc::DosFile file;
+    EXPECT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.BMP", file), 5);
+}
+
+// An injected code fails exactly the operation it was given for; the handle is still freed.
+TEST(DosErrors, InjectedFaultsFailTheirOperation) {
+    for (const pc::FileOp failing : {pc::FileOp::open, pc::FileOp::create, pc::FileOp::read,
+                                     pc::FileOp::write, pc::FileOp::close}) {
+        TestMachine m;
+        makeFile(m.pictureDir() + "/bild00.3", 10);
+        m.files().fault = [failing](const std::string& path, pc::FileOp op) {
+            return op == failing && path.ends_with("/bild00.3") ? 42 : 0;
+        };
+        const auto expected = [failing](pc::FileOp op) { return op == failing ? 42 : 0; };
+        pc::DosFile file;
+        std::uint8_t bytes[4] = {};
+        std::size_t done = 0;
+        EXPECT_EQ(pc::dosCreate("..\\bilder\\bild01.3", file), 0);
+        EXPECT_EQ(pc::dosClose(file), 0);
+        EXPECT_EQ(pc::dosCreate("..\\bilder\\bild00.3", file), expected(pc::FileOp::create));
+        if (file.fd >= 0) {
+            EXPECT_EQ(pc::dosWrite(file, bytes, 4, done), expected(pc::FileOp::write));
+            const int fd = file.fd;
+            EXPECT_EQ(pc::dosClose(file), expected(pc::FileOp::close));
+            EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the handle is freed";
+        }
+        EXPECT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.3", file), expected(pc::FileOp::open));
+        if (file.fd >= 0) {
+            EXPECT_EQ(pc::dosRead(file, bytes, 4, done), expected(pc::FileOp::read));
+            pc::dosClose(file);
+        }
+    }
+}
+
+// A host file size limit cuts a write in the middle, as a disk that fills up does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldSignal_)(int);
+};
+
+TEST(DosWrite, StopsAtAFullDiskAndKeepsWhatWasWritten) {
+    TestMachine m;
+    std::vector<std::uint8_t> bytes(4096);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+    pc::DosFile file;
+    ASSERT_EQ(pc::dosCreate("..\\bilder\\bild00.3", file), 0);
+    std::size_t written = 0;
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_EQ(pc::dosWrite(file, bytes.data(), bytes.size(), written), 101);
+    }
+    EXPECT_EQ(written, 1000u);
+    EXPECT_EQ(pc::dosClose(file), 0);
+    std::ifstream in(m.pictureDir() + "/bild00.3", std::ios::binary);
+    const std::vector<std::uint8_t> kept(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(kept, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 1000));
+}
+
+TEST(DosRead, DeliversWhatTheFileStillHolds) {
+    TestMachine m;
+    makeFile(m.pictureDir() + "/bild00.3", 30);
+    pc::DosFile file;
+    ASSERT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.3", file), 0);
+    std::uint8_t bytes[100] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(pc::dosRead(file, bytes, 20, got), 0);
+    EXPECT_EQ(got, 20u);
+    EXPECT_EQ(pc::dosRead(file, bytes, 100, got), 0);
+    EXPECT_EQ(got, 10u);
+    EXPECT_EQ(pc::dosRead(file, bytes, 100, got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(pc::dosClose(file), 0);
+}
+
+}  // namespace

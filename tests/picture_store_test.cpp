@@ -1,0 +1,431 @@
+// The picture store on the test machine: names, frame reads, single pictures and every stop.
+#include "piclib/picture_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "piclib/formats.h"
+#include "piclib/frames.h"
+#include "piclib/pc.h"
+#include "piclib/testing/test_machine.h"
+
+using pc::testing::TestMachine;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t untouched = 0xA5;
+constexpr std::uint16_t noCount = 777;
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// No byte value repeats at a distance of a frame or a header, so a shifted read shows.
+Bytes pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+std::size_t openFileCount() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+// What the run functions work on; they cannot capture.
+alignas(16) std::uint8_t buffers[9][frameBufferSize];
+alignas(16) Frame frame;
+std::array<std::uint8_t, colourHeaderSize> header;
+std::uint16_t bytesRead;
+bool half;
+int frameCount;
+bool exists;
+
+void fillUntouched() {
+    for (auto& buffer : buffers) std::fill(std::begin(buffer), std::end(buffer), untouched);
+    std::fill(std::begin(frame), std::end(frame), untouched);
+    header.fill(untouched);
+    bytesRead = noCount;
+}
+
+TEST(SequenceText, HasAtLeastTwoDigits) {
+    const std::pair<long, std::string> cases[] = {
+        {0, "00"},  {5, "05"},    {9, "09"},    {10, "10"},
+        {99, "99"}, {100, "100"}, {123, "123"}, {32767, "32767"},
+    };
+    for (const auto& [number, text] : cases) EXPECT_EQ(sequenceText(number), text) << number;
+}
+
+TEST(ReadFrames, FillsEachBufferFromItsPartOfTheFileAndCountsTheLastRead) {
+    struct Case {
+        std::size_t fileSize;
+        bool halfFrame;
+        int frameCount;
+        std::uint16_t bytesRead;
+    };
+    const Case cases[] = {
+        {14336, false, 4, 2048},  // three and a half frames
+        {6144, true, 3, 2048},   {12288, false, 3, 4096},
+        {4096, false, 3, 0},     // the count of the last read alone, not the sum
+        {20000, true, 4, 2048},  // a longer file gives frames from its start
+        {36864, false, 9, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileSize << " bytes, half " << c.halfFrame << ", "
+                                        << c.frameCount << " frames");
+        TestMachine m;
+        const Bytes file = pattern(c.fileSize);
+        writeFile(m.pictureDir() + "/serie00.3", file);
+        fillUntouched();
+        half = c.halfFrame;
+        frameCount = c.frameCount;
+        ASSERT_EQ(m.run([] {
+            readFrames("serie00.3", buffers[0], bytesRead, half, frameCount);
+            return 0;
+        }),
+                  0);
+        EXPECT_EQ(bytesRead, c.bytesRead);
+        const std::size_t size = frameSize(c.halfFrame);
+        for (std::size_t i = 0; i < std::size(buffers); ++i) {
+            const std::size_t start = std::min(i * size, c.fileSize);
+            const std::size_t fromFile =
+                i < std::size_t(c.frameCount) ? std::min(size, c.fileSize - start) : 0;
+            Bytes expected(frameBufferSize, untouched);
+            std::copy_n(file.begin() + long(start), fromFile, expected.begin());
+            EXPECT_EQ(Bytes(std::begin(buffers[i]), std::end(buffers[i])), expected)
+                << "buffer " << i;
+        }
+    }
+}
+
+TEST(ReadFrames, MissingFileChangesNoBuffer) {
+    TestMachine m;
+    fillUntouched();
+    ASSERT_EQ(m.run([] {
+        readFrames("fehlt00.3", buffers[0], bytesRead, false, 4);
+        return 0;
+    }),
+              0);
+    EXPECT_EQ(bytesRead, 0);
+    for (const auto& buffer : buffers) {
+        EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer),
+                                [](std::uint8_t b) { return b == untouched; }));
+    }
+}
+
+// A count beyond the nine buffers would write past them.
+TEST(ReadFrames, MoreThanNineFramesAreOutOfRange) {
+    TestMachine m;
+    writeFile(m.pictureDir() + "/serie00.9", pattern(40960));
+    fillUntouched();
+    EXPECT_EQ(m.run([] {
+        readFrames("serie00.9", buffers[0], bytesRead, false, 10);
+        return 0;
+    }),
+              201);
+    EXPECT_EQ(m.transcript(), "Runtime error 201 at readFrames ..\\bilder\\serie00.9.\n");
+    EXPECT_EQ(buffers[0][0], untouched);
+}
+
+TEST(StorePicture, WritesHeaderAndFrameAndShowsTheName) {
+    const Bytes picture = pattern(frameBufferSize);
+    for (const bool halfFrame : {false, true}) {
+        SCOPED_TRACE(halfFrame ? "half frame" : "full frame");
+        TestMachine m;
+        writeFile(m.pictureDir() + "/bild07.BMP", pattern(20000));  // replaced, not kept
+        std::copy(picture.begin(), picture.end(), frame);
+        half = halfFrame;
+        ASSERT_EQ(m.run([] {
+            InitGraph();
+            storePicture(frame, "bild07", half);
+            return 0;
+        }),
+                  0);
+        const auto& mono = monoBmpHeader(halfFrame);
+        Bytes expected(mono.begin(), mono.end());
+        expected.insert(expected.end(), picture.begin(), picture.begin() + frameSize(halfFrame));
+        const Bytes file = fileBytes(m.pictureDir() + "/bild07.BMP");
+        EXPECT_EQ(file.size(), halfFrame ? 2110u : 4158u);
+        EXPECT_EQ(file, expected);
+
+        const auto stored = m.vga().planes;
+        ASSERT_EQ(m.run([] {
+            InitGraph();
+            showStatus("bild07");
+            return 0;
+        }),
+                  0);
+        EXPECT_TRUE(stored == m.vga().planes) << "the status line shows the name";
+    }
+}
+
+TEST(ReadPicture, SkipsTheHeaderAndCountsTheFrameBytes) {
+    struct Case {
+        std::size_t fileSize;
+        bool halfFrame;
+        std::uint16_t bytesRead;
+    };
+    const Case cases[] = {
+        {4158, false, 4096}, {2110, true, 2048},
+        {4158, true, 2048},  {162, false, 100},  // a short file is no error
+        {40, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileSize << " bytes, half " << c.halfFrame);
+        TestMachine m;
+        const Bytes file = pattern(c.fileSize);
+        writeFile(m.pictureDir() + "/bild00.BMP", file);
+        fillUntouched();
+        half = c.halfFrame;
+        ASSERT_EQ(m.run([] {
+            readPicture("bild00", frame, bytesRead, half);
+            return 0;
+        }),
+                  0);
+        EXPECT_EQ(bytesRead, c.bytesRead);
+        Bytes expected(frameBufferSize, untouched);
+        if (c.fileSize > monoHeaderSize) {
+            std::copy_n(file.begin() + monoHeaderSize, c.bytesRead, expected.begin());
+        }
+        EXPECT_EQ(Bytes(std::begin(frame), std::end(frame)), expected);
+    }
+}
+
+TEST(ReadBmpHeader, ReadsTheColourHeaderLengthOrStops) {
+    TestMachine m;
+    const Bytes file = pattern(colourHeaderSize);
+    writeFile(m.pictureDir() + "/bild00.BMP", file);
+    fillUntouched();
+    ASSERT_EQ(m.run([] {
+        readBmpHeader("bild00", header.data());
+        return 0;
+    }),
+              0);
+    EXPECT_EQ(Bytes(header.begin(), header.end()), file);
+
+    writeFile(m.pictureDir() + "/bild00.BMP", pattern(colourHeaderSize - 1));
+    EXPECT_EQ(m.run([] {
+        readBmpHeader("bild00", header.data());
+        return 0;
+    }),
+              100);
+    EXPECT_EQ(m.transcript(), "Runtime error 100 at readBmpHeader ..\\bilder\\bild00.BMP.\n");
+}
+
+TEST(FileExists, OpensAndClosesAgain) {
+    TestMachine m;
+    writeFile(m.pictureDir() + "/serie00.3", pattern(10));
+    const std::size_t openBefore = openFileCount();
+    ASSERT_EQ(m.run([] {
+        exists = fileExists("serie00.3");
+        return 0;
+    }),
+              0);
+    EXPECT_TRUE(exists);
+    ASSERT_EQ(m.run([] {
+        exists = fileExists("serie01.3");
+        return 0;
+    }),
+              0);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(openFileCount(), openBefore);
+}
+
+// Pictures from DOS carry upper-case names; the programs ask for them in the user's case.
+TEST(OldPictures, UpperCaseNamesAreFound) {
+    TestMachine m;
+    const Bytes series = pattern(6144);
+    writeFile(m.pictureDir() + "/BILD00.3", series);
+    writeFile(m.pictureDir() + "/BILD00.BMP", pattern(2110));
+    fillUntouched();
+    ASSERT_EQ(m.run([] {
+        exists = fileExists("bild00.3");
+        readFrames("bild00.3", buffers[0], bytesRead, true, 3);
+        readPicture("Bild00", frame, bytesRead, true);
+        return 0;
+    }),
+              0);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(buffers[2][0], series[4096]);
+    EXPECT_EQ(bytesRead, 2048);
+}
+
+struct Stop {
+    const char* what;
+    int (*program)();
+    int status;
+    std::string report;
+};
+
+void checkStops(TestMachine& m, const std::vector<Stop>& stops) {
+    for (const Stop& stop : stops) {
+        m.clearTranscript();
+        EXPECT_EQ(m.run(stop.program), stop.status) << stop.what;
+        EXPECT_EQ(m.transcript(), stop.report) << stop.what;
+    }
+}
+
+// Every probe sees a missing file, whatever the cause; every checked operation stops.
+int probeAll() {
+    fillUntouched();
+    exists = fileExists("bild00.3");
+    if (exists) return 1;
+    readFrames("bild00.3", buffers[0], bytesRead, false, 3);
+    if (bytesRead != 0 || buffers[0][0] != untouched) return 1;
+    bytesRead = noCount;
+    readPicture("bild00", frame, bytesRead, false);
+    return bytesRead != 0 || frame[0] != untouched;
+}
+
+int storeFirstPicture() {
+    InitGraph();
+    storePicture(frame, "bild00", false);
+    return 0;
+}
+
+int openSeries() {
+    pc::DosFile file;
+    openChecked("bild00.3", file);
+    return 0;
+}
+
+int createSeries() {
+    pc::DosFile file;
+    createChecked("bild00.3", file);
+    return 0;
+}
+
+int readHeader() {
+    readBmpHeader("bild00", header.data());
+    return 0;
+}
+
+// A file that may not be written cannot be opened at all, since every open asks for writing.
+// The tests run as root, so the host's refusal is injected.
+TEST(UnwritableFile, CountsAsMissingAndStopsACheckedOpenWith5) {
+    TestMachine m;
+    writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
+    writeFile(m.pictureDir() + "/bild00.BMP", pattern(4158));
+    m.files().fault = [](const std::string& path, pc::FileOp op) {
+        const bool ours = path.ends_with("/bild00.3") || path.ends_with("/bild00.BMP");
+        return ours && op == pc::FileOp::open ? errorCode::accessDenied : 0;
+    };
+    checkStops(m, {
+                      {"probes", probeAll, 0, ""},
+                      {"open", openSeries, 5, "Runtime error 005 at open ..\\bilder\\bild00.3.\n"},
+                      {"header", readHeader, 5,
+                       "Runtime error 005 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
+                  });
+}
+
+TEST(NoPictureDirectory, ProbesSeeNothingAndTheFirstStoreStopsWith3) {
+    TestMachine m(false);
+    checkStops(
+        m, {
+               {"probes", probeAll, 0, ""},
+               {"store", storeFirstPicture, 3,
+                "Runtime error 003 at storePicture ..\\bilder\\bild00.BMP.\n"},
+               {"create", createSeries, 3, "Runtime error 003 at create ..\\bilder\\bild00.3.\n"},
+               {"open", openSeries, 3, "Runtime error 003 at open ..\\bilder\\bild00.3.\n"},
+               {"header", readHeader, 3,
+                "Runtime error 003 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
+           });
+}
+
+TEST(MissingFile, StopsACheckedOpenWith2) {
+    TestMachine m;
+    checkStops(m, {
+                      {"open", openSeries, 2, "Runtime error 002 at open ..\\bilder\\bild00.3.\n"},
+                      {"header", readHeader, 2,
+                       "Runtime error 002 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
+                  });
+}
+
+TEST(FullDisk, StopsWith101) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    TestMachine m;
+    std::filesystem::create_symlink("/dev/full", m.pictureDir() + "/bild00.BMP");
+    checkStops(m, {{"store", storeFirstPicture, 101,
+                    "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\n"}});
+}
+
+// The disk fills after the given number of writes.
+std::function<int(const std::string&, pc::FileOp)> diskFullAfter(int writes) {
+    return [writes](const std::string&, pc::FileOp op) mutable {
+        return op == pc::FileOp::write && writes-- == 0 ? errorCode::shortWrite : 0;
+    };
+}
+
+int storeSeries() {
+    pc::DosFile file;
+    createChecked("bild00.3", file);
+    for (int i = 0; i < 3; ++i) writeFrame(buffers[i], file, false);
+    closeChecked(file);
+    return 0;
+}
+
+TEST(FullDisk, LeavesTheFileAsFarAsItWasWritten) {
+    TestMachine m;
+    fillUntouched();
+    m.files().fault = diskFullAfter(1);
+    checkStops(m, {{"store", storeFirstPicture, 101,
+                    "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\n"}});
+    const auto& mono = monoBmpHeader(false);
+    EXPECT_EQ(fileBytes(m.pictureDir() + "/bild00.BMP"), Bytes(mono.begin(), mono.end()));
+
+    m.files().fault = diskFullAfter(2);
+    checkStops(
+        m, {{"series", storeSeries, 101,
+             "Runtime error 101 at writeFrame " + m.rootDir() + "/work/../bilder/bild00.3.\n"}});
+    EXPECT_EQ(fileBytes(m.pictureDir() + "/bild00.3"), Bytes(2 * frameBufferSize, untouched));
+}
+
+// Allows no more open files than are open now.
+class NoFreeFileHandles {
+public:
+    NoFreeFileHandles() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~NoFreeFileHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeFileHandles(const NoFreeFileHandles&) = delete;
+    NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
+    TestMachine m;
+    writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
+    NoFreeFileHandles limit;
+    checkStops(m, {
+                      {"probes", probeAll, 0, ""},
+                      {"store", storeFirstPicture, 4,
+                       "Runtime error 004 at storePicture ..\\bilder\\bild00.BMP.\n"},
+                  });
+}
+
+}  // namespace

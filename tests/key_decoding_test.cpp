@@ -1,0 +1,75 @@
+// Typed bytes from a terminal or a pipe become the PC's keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "piclib/host/key_decoding.h"
+
+namespace {
+
+using Keys = std::vector<std::uint8_t>;
+
+Keys decode(bool fromTerminal, std::string_view bytes, bool inputEnds) {
+    pc::KeyDecoder decoder(fromTerminal);
+    Keys keys;
+    decoder.feed(bytes, keys);
+    if (inputEnds) decoder.finish(keys);
+    return keys;
+}
+
+TEST(KeyDecoding, TerminalAndPipeBytesAsKeys) {
+    struct Case {
+        const char* what;
+        bool fromTerminal;
+        std::string bytes;
+        bool inputEnds;
+        Keys keys;
+    };
+    using namespace std::string_literals;
+    const std::vector<Case> cases = {
+        {"cursor up", true, "\x1b[A", true, {0, 72}},
+        {"F1", true, "\x1bOP", true, {0, 59}},
+        {"F10", true, "\x1b[21~", true, {0, 68}},
+        {"ctrl+right", true, "\x1b[1;5C", true, {0, 77}},
+        {"linux console F5", true, "\x1b[[E", true, {0, 63}},
+        {"delete then a letter", true, "\x1b[3~x", true, {0, 83, 'x'}},
+        {"lone escape", true, "\x1b", true, {27}},
+        {"escape then a letter", true, "\x1b" "a", true, {27, 'a'}},
+        {"cut sequence at the end", true, "\x1b[", true, {27, '['}},
+        {"cut sequence waits", true, "\x1b[", false, {}},
+        {"terminal backspace", true, "\x7f", true, {8}},
+        {"piped DEL stays", false, "\x7f", true, {0x7f}},
+        {"piped escape sequence stays raw", false, "\x1b[A", true, {27, '[', 'A'}},
+        {"every line end is Enter", false, "a\r\nb\nc\rd", true, {'a', 13, 'b', 13, 'c', 13, 'd'}},
+        {"a carriage return waits for its line feed", false, "a\r", false, {'a'}},
+        {"umlauts", false, "\xc3\x84\xc3\x96\xc3\xa4", true, {142, 153, 132}},
+        {"a character the code page lacks", false, "\xe2\x82\xac", true, {'?'}},
+        {"bytes that are no UTF-8 pass", false, "\x8e\x99", true, {0x8e, 0x99}},
+        {"a cut UTF-8 sequence waits", false, "\xc3", false, {}},
+        {"a cut UTF-8 sequence at the end passes", false, "\xc3", true, {0xc3}},
+        {"overlong form passes as bytes", false, "\xc0\x80", true, {0xc0, 0x80}},
+        {"surrogate passes as bytes", false, "\xed\xa0\x80", true, {0xed, 0xa0, 0x80}},
+        {"an extended key from a script", false, "\0H"s, true, {0, 'H'}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode(c.fromTerminal, c.bytes, c.inputEnds), c.keys) << c.what;
+    }
+}
+
+TEST(KeyDecoding, ASequenceSplitAcrossReadsIsOneKey) {
+    pc::KeyDecoder decoder(true);
+    Keys keys;
+    decoder.feed("\x1b[", keys);
+    EXPECT_TRUE(decoder.unfinished());
+    decoder.feed("B", keys);
+    EXPECT_EQ(keys, (Keys{0, 80}));
+
+    pc::KeyDecoder pipe(false);
+    Keys umlaut;
+    pipe.feed("\xc3", umlaut);
+    pipe.feed("\x84", umlaut);
+    EXPECT_EQ(umlaut, (Keys{142}));
+}
+
+}  // namespace

@@ -1,22 +1,25 @@
 // A grey series to the 4-bit pixels of a 16-colour picture.
-#include <array>
+#include <bit>
+#include <cstring>
 
 #include "grey2bmp/grey2bmp.h"
 #include "piclib/frames.h"
 
 namespace {
 
-// Bit b of a byte moved to bit 4b, so that pixel 0 (bit 7) lands in the top nibble of a word
-// whose big-endian bytes are the picture's four bytes for these eight pixels.
-constexpr std::array<std::uint32_t, 256> nibbleSpread = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if ((byte >> bit) & 1) table[byte] |= 1u << (4 * bit);
-        }
+// The eight pixels of a frame byte, one bit each, widened to the picture's four bytes for them,
+// one nibble each and pixel 0 (bit 7) in the high nibble of the first byte, as a word in the
+// host's byte order. Shifts and masks only, so that the compiler can take many bytes at once.
+constexpr std::uint32_t spreadToNibbles(std::uint32_t byte) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The first byte in memory is the word's lowest: pixel pairs in reverse order.
+        byte = ((byte & 0x0Fu) << 4) | ((byte & 0xF0u) >> 4);
+        byte = ((byte & 0x33u) << 2) | ((byte & 0xCCu) >> 2);
     }
-    return table;
-}();
+    std::uint32_t v = (byte | (byte << 12)) & 0x000F000Fu;
+    v = (v | (v << 6)) & 0x03030303u;
+    return (v | (v << 3)) & 0x11111111u;  // bit b at bit 4b
+}
 
 // In this palette the grey levels 3, 2, 1, 0 are indices 15, 8, 7, 0: bit 3 marks levels 3 and
 // 2, the bits 0 to 2 together mark levels 3 and 1.
@@ -29,19 +32,15 @@ void seriesToNibbles(const std::uint8_t* series, std::uint8_t* picture, bool hal
     const std::uint8_t* shortExposure = series;
     const std::uint8_t* middleExposure = series + frameBufferSize;
     const std::uint8_t* longExposure = series + 2 * frameBufferSize;
-    for (unsigned j = 0; j < frameSize(halfFrame); ++j) {
-        const unsigned shortBits = shortExposure[j];
-        const unsigned middleBits = middleExposure[j];
-        const unsigned longBits = longExposure[j];
-        const std::uint8_t bright = static_cast<std::uint8_t>(shortBits | middleBits);
-        const std::uint8_t oddLevel =
-            static_cast<std::uint8_t>(shortBits | (longBits & ~middleBits));
+    const unsigned size = frameSize(halfFrame);
+    for (unsigned j = 0; j < size; ++j) {
+        const std::uint32_t shortBits = shortExposure[j];
+        const std::uint32_t middleBits = middleExposure[j];
+        const std::uint32_t longBits = longExposure[j];
+        const std::uint32_t bright = shortBits | middleBits;
+        const std::uint32_t oddLevel = shortBits | (longBits & ~middleBits);
         const std::uint32_t nibbles =
-            nibbleSpread[bright] * brightBits | nibbleSpread[oddLevel] * oddLevelBits;
-        std::uint8_t* out = picture + 4 * j;
-        out[0] = static_cast<std::uint8_t>(nibbles >> 24);
-        out[1] = static_cast<std::uint8_t>(nibbles >> 16);
-        out[2] = static_cast<std::uint8_t>(nibbles >> 8);
-        out[3] = static_cast<std::uint8_t>(nibbles);
+            spreadToNibbles(bright) * brightBits | spreadToNibbles(oddLevel) * oddLevelBits;
+        std::memcpy(picture + 4 * j, &nibbles, sizeof nibbles);
     }
 }

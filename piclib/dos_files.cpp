@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <unordered_map>
 
 #include "piclib/codepage.h"
 #include "piclib/machine.h"
@@ -44,14 +45,58 @@ std::string foldedName(std::string_view cp437Name) {
     return folded;
 }
 
-// A host name matches only if code page 437 can spell it; other names are no DOS file's.
-bool sameDosName(const std::string& hostName, const std::string& foldedDosName) {
-    const std::string asDos = cp437(hostName);
-    return utf8(asDos) == hostName && foldedName(asDos) == foldedDosName;
-}
-
 std::string joined(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + '/' + name;
+}
+
+// The case-insensitive names of one directory, kept while the directory stays as it was: a run
+// that creates hundreds of files in the picture directory reads it once, not once a file.
+struct DirectoryIndex {
+    std::string dir;
+    struct timespec changed {};
+    ino_t inode = 0;
+    std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
+};
+
+DirectoryIndex directoryIndex;
+
+bool sameState(const DirectoryIndex& index, const std::string& dir, const struct stat& status) {
+    return index.dir == dir && index.inode == status.st_ino &&
+           index.changed.tv_sec == status.st_mtim.tv_sec &&
+           index.changed.tv_nsec == status.st_mtim.tv_nsec;
+}
+
+void noteEntry(DirectoryIndex& index, const std::string& entry) {
+    const std::string asDos = cp437(entry);
+    if (utf8(asDos) != entry) return;  // a name code page 437 cannot spell is no DOS file's
+    auto [place, added] = index.entryByFoldedName.try_emplace(foldedName(asDos), entry);
+    if (!added && entry < place->second) place->second = entry;
+}
+
+const DirectoryIndex& indexOf(const std::string& dir) {
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0) {
+        directoryIndex = DirectoryIndex{};
+        return directoryIndex;
+    }
+    if (sameState(directoryIndex, dir, status)) return directoryIndex;
+    directoryIndex = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}};
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
+         entries.increment(error)) {
+        noteEntry(directoryIndex, entries->path().filename().string());
+    }
+    return directoryIndex;
+}
+
+// A file this program created keeps the index of its directory up to date.
+void noteCreated(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    struct stat status {};
+    if (directoryIndex.dir != dir || ::stat(dir.c_str(), &status) != 0) return;
+    directoryIndex.changed = status.st_mtim;
+    noteEntry(directoryIndex, hostPath.substr(slash + 1));
 }
 
 // The entry of dir that a DOS name component stands for: the name itself where it exists,
@@ -60,19 +105,12 @@ std::string joined(const std::string& dir, const std::string& name) {
 std::string entryFor(const std::string& dir, std::string_view cp437Name) {
     std::string name = utf8(cp437Name);
     if (name == "." || name == "..") return name;
-    std::error_code error;
     const std::string hostDir = dir.empty() ? "." : dir;
-    if (std::filesystem::exists(std::filesystem::symlink_status(hostDir + '/' + name, error))) {
-        return name;
-    }
-    const std::string wanted = foldedName(cp437Name);
-    std::string match;
-    for (std::filesystem::directory_iterator entries(hostDir, error), end; !error && entries != end;
-         entries.increment(error)) {
-        std::string entry = entries->path().filename().string();
-        if (sameDosName(entry, wanted) && (match.empty() || entry < match)) match = entry;
-    }
-    return match.empty() ? name : match;
+    struct stat status {};
+    if (::lstat((hostDir + '/' + name).c_str(), &status) == 0) return name;
+    const auto& entries = indexOf(hostDir).entryByFoldedName;
+    const auto match = entries.find(foldedName(cp437Name));
+    return match == entries.end() ? name : match->second;
 }
 
 // The host holds no '/' and no NUL in a name. Such a name is no file there, and it must not
@@ -143,6 +181,7 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return dosCodeOf(errno, op, file.hostPath);
     file.fd = fd;
+    if (op == FileOp::create) noteCreated(file.hostPath);
     return 0;
 }
 

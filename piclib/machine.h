@@ -92,6 +92,9 @@ void installMachine(Machine& machine);
 Machine& machine();
 VgaScreen& screen();
 
+// The frame display writes the planes itself and says so here, as a video memory write does.
+void screenWritten();
+
 // Input has ended: the program ends as on a break.
 inline constexpr int breakStatus = 255;
 [[noreturn]] void endOfInput();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "piclib/detail/font8x8.h"
+#include "piclib/detail/planar.h"
 #include "piclib/machine.h"
 
 namespace pc {
@@ -24,7 +25,6 @@ constexpr std::uint16_t parallelData = 0x278;
 constexpr std::uint16_t parallelStatus = 0x279;
 constexpr std::uint16_t parallelControl = 0x27A;
 constexpr std::size_t longestLine = 255;
-constexpr std::uint16_t frameRowBytes = 16;
 
 // Every way out of a program: the machine's stopper does not come back.
 [[noreturn]] void stopWith(int status) {
@@ -86,6 +86,15 @@ Machine& machine() { return *installed; }
 VgaScreen& screen() { return vga; }
 
 void endOfInput() { stopWith(breakStatus); }
+
+// Video memory was written: the window catches up now and then, not on every write.
+void screenWritten() {
+    vga.changed = true;
+    if (++videoWritesSinceTick >= videoWritesPerTick) {
+        videoWritesSinceTick = 0;
+        tick();
+    }
+}
 
 }  // namespace pc
 
@@ -160,24 +169,8 @@ void CloseGraph() {
 }
 
 void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint16_t count) {
-    const unsigned end = offsetBytes + count;
-    for (int k = 0; k < pc::planeCount; ++k) {
-        if (!(vga.mapMask & (1 << k))) continue;
-        auto& plane = vga.planes[k];
-        if (count == pc::frameRowBytes && end <= plane.size()) {
-            // A frame row, the common case: a copy of known size the compiler keeps inline.
-            std::memcpy(plane.data() + offsetBytes, bytes, pc::frameRowBytes);
-        } else if (end <= plane.size()) {
-            std::memcpy(plane.data() + offsetBytes, bytes, count);
-        } else {
-            for (unsigned i = 0; i < count; ++i) plane[(offsetBytes + i) & 0xFFFF] = bytes[i];
-        }
-    }
-    vga.changed = true;
-    if (++pc::videoWritesSinceTick >= pc::videoWritesPerTick) {
-        pc::videoWritesSinceTick = 0;
-        pc::tick();
-    }
+    pc::detail::writePlanes(vga, offsetBytes, bytes, count);
+    pc::screenWritten();
 }
 
 void portOut(std::uint16_t port, std::uint8_t value) {
@@ -186,7 +179,7 @@ void portOut(std::uint16_t port, std::uint8_t value) {
         case pc::parallelControl: installed->parallel->writeControl(value); break;
         case pc::sequencerIndexPort: vga.sequencerIndex = value; break;
         case pc::sequencerDataPort:
-            if (vga.sequencerIndex == pc::mapMaskRegister) vga.mapMask = value & 0x0F;
+            if (vga.sequencerIndex == pc::mapMaskRegister) pc::detail::selectMapMask(vga, value);
             break;
         default: break;
     }

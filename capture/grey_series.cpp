@@ -61,8 +61,6 @@ void storeGreySeries(std::int32_t& seriesCounter) {
 
 }  // namespace
 
-// A pixel's level is the shortest exposure that set it: white (all planes) for the short one,
-// light grey (planes 0 to 2) for the middle one, dark grey (plane 3) for the long one alone.
 void showGreyComposite(const std::uint8_t* shortFrame, const std::uint8_t* middleFrame,
                        const std::uint8_t* longFrame, bool halfFrame) {
     std::uint16_t offset = halfFrame ? halfBottomOffset : fullBottomOffset;
@@ -72,8 +70,8 @@ void showGreyComposite(const std::uint8_t* shortFrame, const std::uint8_t* middl
             const std::uint8_t s = shortFrame[start + i];
             const std::uint8_t m = middleFrame[start + i];
             const std::uint8_t l = longFrame[start + i];
-            planeRows[0][i] = planeRows[1][i] = planeRows[2][i] = s | m;
-            planeRows[3][i] = static_cast<std::uint8_t>(s | (l & ~m));
+            planeRows[0][i] = planeRows[1][i] = planeRows[2][i] = greyLowPlanes(s, m);
+            planeRows[3][i] = greyTopPlane(s, m, l);
         }
         // The top 16 rows of a full frame wrap past the visible 38400 bytes of the planes.
         writeRowPlanes(planeRows, offset);

@@ -42,12 +42,9 @@ void seriesToPlanes(const std::uint8_t* series, std::uint8_t* planes, bool halfF
     const std::uint8_t* shortExposure = series;
     const std::uint8_t* middleExposure = series + frameBufferSize;
     const std::uint8_t* longExposure = series + 2 * frameBufferSize;
-    // Screen indices 15, 7, 8, 0: planes 0 to 2 are lit from the middle exposure up, plane 3 by
-    // the short exposure and by the long one where the middle stayed dark.
     for (unsigned j = 0; j < frameSize(halfFrame); ++j) {
-        const std::uint8_t lit = shortExposure[j] | middleExposure[j];
-        const std::uint8_t plane3 =
-            static_cast<std::uint8_t>(shortExposure[j] | (longExposure[j] & ~middleExposure[j]));
+        const std::uint8_t lit = greyLowPlanes(shortExposure[j], middleExposure[j]);
+        const std::uint8_t plane3 = greyTopPlane(shortExposure[j], middleExposure[j], longExposure[j]);
         planes[j] = lit;
         planes[frameBufferSize + j] = lit;
         planes[2 * frameBufferSize + j] = lit;

@@ -16,6 +16,16 @@ using Frame = std::uint8_t[frameBufferSize];
 // Bytes of a frame that are read, written, shown or converted.
 constexpr std::uint16_t frameSize(bool halfFrame) { return halfFrame ? 2048 : 4096; }
 
+// Four grey levels from three exposures as screen plane bytes: the shortest exposure that set a
+// pixel decides. Planes 0 to 2 light from the middle exposure up (colours 15 and 7), plane 3
+// for the short exposure and for the long one where the middle stayed dark (colours 15 and 8).
+constexpr std::uint8_t greyLowPlanes(std::uint8_t s, std::uint8_t m) {
+    return static_cast<std::uint8_t>(s | m);
+}
+constexpr std::uint8_t greyTopPlane(std::uint8_t s, std::uint8_t m, std::uint8_t l) {
+    return static_cast<std::uint8_t>(s | (l & ~m));
+}
+
 // Rows 255 to 16 of a full frame on scan lines 0 to 479, a half frame on lines 0 to 255, each
 // row on two lines; only the planes in planeMask change. Leaves the map mask at planeMask.
 void showFrame(std::uint8_t planeMask, const std::uint8_t* frame, bool halfFrame,

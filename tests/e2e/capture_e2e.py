@@ -5,9 +5,10 @@ import time
 
 import desktop
 import pictures
-from desktop import BLACK, GREEN, WHITE, YELLOW, Program, RunFailed, Tree
+from desktop import BLACK, DARK_GREY, GREEN, LIGHT_GREY, WHITE, YELLOW, Program, RunFailed, Tree
 
 HELP_TITLE = (230, 35, 341, 42)          # "Tastenbelegung"
+HELP = (230, 35, 639, 207)               # from "Tastenbelegung" to "<E> : Programmende"
 EXPOSURE_VALUE = (440, 220, 479, 227)    # the exposure time, right-aligned in five characters
 CONTRAST_VALUE = (370, 230, 409, 237)    # "1.400"
 SERIES_TEXT = (250, 250, 369, 257)       # "Speichern (J/N)" and the exposure numbers
@@ -24,7 +25,7 @@ def live_view_shown(half):
     def shown(screen):
         picture = screen.colours(0, 0, 127, picture_lines)
         below = screen.colours(0, 256, 127, 479) if half else {BLACK}
-        return (WHITE in screen.colours(*HELP_TITLE)
+        return (WHITE in screen.colours(*HELP_TITLE) and screen.colours(*HELP) == {BLACK, WHITE}
                 and screen.colours(*EXPOSURE_VALUE) == {BLACK, GREEN}
                 and screen.colours(*CONTRAST_VALUE) == {BLACK, YELLOW}
                 and picture == {BLACK, WHITE} and below == {BLACK})
@@ -116,6 +117,9 @@ def check_composite(verdict, name, screen, series, half):
     wrong = pictures.screen_mismatches(screen, 0, sorted(pictures.composite_rows(half).items()),
                                        colour_rows)
     verdict.check(not wrong, f"four-level picture of {name} differs on screen lines {wrong[:8]}")
+    greys = screen.colours(0, 0, 127, 479)
+    verdict.check(greys >= {BLACK, DARK_GREY, LIGHT_GREY, WHITE},
+                  f"four-level picture of {name} shows only the colours {sorted(greys)}")
 
 
 def read(tree, name):

@@ -5,7 +5,7 @@ import time
 
 import desktop
 import pictures
-from desktop import BLACK, WHITE, Program, RunFailed, Tree
+from desktop import BLACK, DARK_GREY, LIGHT_GREY, WHITE, Program, RunFailed, Tree
 
 END_HINT = (400, 400, 567, 407)          # "Ende : Taste druecken"
 STATUS_LINE = (230, 270, 350, 278)
@@ -25,8 +25,8 @@ def read(tree, name):
         return file.read()
 
 
-def play(binary, root, source, answer, delay_ms, half, extension, colours_of, status_line,
-         desk, verdict):
+def play(binary, root, source, answer, delay_ms, half, extension, colours_of, palette,
+         status_line, desk, verdict):
     """Answers the dialogue, watches the film until every frame of a pass has been on the
     screen, and ends it with a key."""
     tree = Tree(root)
@@ -47,6 +47,8 @@ def play(binary, root, source, answer, delay_ms, half, extension, colours_of, st
             # The status line is drawn as a bar and then the text, so a screenshot may
             # fall between the two.
             status_seen.add(WHITE in screen.colours(*STATUS_LINE))
+            if screen.colours(0, 0, 127, 255 if half else 479) != palette:
+                problems.add(f"a frame without each of the colours {sorted(palette)}")
             if half and screen.colours(0, 256, 127, 479) != {BLACK}:
                 problems.add("a half frame reaches below line 255")
         return len(seen) == len(frames)
@@ -84,10 +86,12 @@ def run(name, binaries, runs, desk, verdict):
     if name == "film":
         # Both bild00.BMP and bild00.4 are there, so player asks; J plays the half film.
         play(binaries["player"], root, os.path.join(runs, "grey2film-half"), "j", 150, True,
-             ".4", lambda data: pictures.colours_of_planes(data, True), False, desk, verdict)
+             ".4", lambda data: pictures.colours_of_planes(data, True),
+             {BLACK, DARK_GREY, LIGHT_GREY, WHITE}, False, desk, verdict)
     elif name == "pictures":
         play(binaries["player"], root, os.path.join(runs, "grey2film-full"), "n", 100, False,
-             ".BMP", lambda data: pictures.colours_of_frame(data[62:]), True, desk, verdict)
+             ".BMP", lambda data: pictures.colours_of_frame(data[62:]), {BLACK, WHITE}, True,
+             desk, verdict)
     else:
         raise RunFailed(f"no player run named {name}")
 

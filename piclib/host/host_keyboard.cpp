@@ -65,12 +65,15 @@ bool HostKeyboard::takeInput(int timeoutMs) {
     return input == Terminal::Input::bytes;
 }
 
+// A key typed in the terminal stays there until it is read, so the key that ends a program is
+// left for the shell; only an unfinished escape sequence is taken in, to finish it.
 std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
-    takeInput(0);
+    window_.pump();
+    if (keys_.empty() && decoder_.unfinished()) takeInput(0);
     if (!keys_.empty()) return true;
     if (inputEnded_) return std::nullopt;
-    return false;
+    return terminal_.hasInput();
 }
 
 std::optional<std::uint8_t> HostKeyboard::waitKey() {

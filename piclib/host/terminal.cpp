@@ -117,6 +117,11 @@ Terminal::Input Terminal::read(int timeoutMs, std::string& bytes) {
     return Input::bytes;
 }
 
+bool Terminal::hasInput() const {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
 void TerminalConsole::write(std::string_view text) {
     std::string out;
     std::size_t from = 0;

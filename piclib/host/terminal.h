@@ -26,6 +26,8 @@ public:
     enum class Input { nothing, bytes, ended };
     // Waits up to timeoutMs (-1: without limit) for input and appends what is there.
     Input read(int timeoutMs, std::string& bytes);
+    // True when standard input has bytes (or its end) to read; nothing is taken away.
+    bool hasInput() const;
 
 private:
     bool isTerminal_;

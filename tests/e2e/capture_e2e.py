@@ -139,6 +139,8 @@ def full_frames(binary, root, desk, verdict):
 
         capture.send(" ")
         capture.wait_for_file("bild00.BMP", 4158)
+        capture.wait_for_screen("status line with the picture's name",
+                                lambda screen: WHITE in screen.colours(*STATUS_LINE))
         capture.send("Ä")
         capture.wait_for_file("bild03.BMP", 4158)
         capture.send("Ö")

@@ -1,0 +1,318 @@
+// Every reader of the programs given files that are empty, short, oversized or of another kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "player_fixture.h"
+#include "reliability_fixture.h"
+
+using namespace reliability;
+
+namespace {
+
+constexpr std::size_t seriesBufferBytes = 3 * frameBufferSize;
+
+// The series buffer after a file is read into it: frameSize bytes of the file for each frame,
+// 4096 bytes apart; what the file lacks keeps the buffer's earlier bytes.
+Bytes afterReading(Bytes buffer, const Bytes& file, bool halfFrame) {
+    const std::size_t size = frameSize(halfFrame);
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < size && i * size + j < file.size(); ++j) {
+            buffer[i * frameBufferSize + j] = file[i * size + j];
+        }
+    }
+    return buffer;
+}
+
+// What each converter writes for a series buffer, through its own conversion, which its tests
+// check against the grey rule; here only what reached the buffer is in question.
+Bytes filmFrameOf(const Bytes& series, bool halfFrame) {
+    static std::uint8_t planes[4 * frameBufferSize];
+    seriesToPlanes(series.data(), planes, halfFrame);
+    Bytes file;
+    for (int p = 0; p < 4; ++p) {
+        file.insert(file.end(), planes + p * frameBufferSize,
+                    planes + p * frameBufferSize + frameSize(halfFrame));
+    }
+    return file;
+}
+
+Bytes colourPictureOf(const Bytes& series, bool halfFrame) {
+    static std::uint8_t pixels[colourPictureSize(false)];
+    seriesToNibbles(series.data(), pixels, halfFrame);
+    const auto& header = colourBmpHeader(halfFrame);
+    return joined(Bytes(header.begin(), header.end()),
+                  Bytes(pixels, pixels + colourPictureSize(halfFrame)));
+}
+
+struct Converter {
+    Program program;
+    std::string extension;
+    Bytes (*output)(const Bytes& series, bool halfFrame);
+};
+const Converter converters[] = {{grey2bmp, ".BMP", colourPictureOf},
+                                {grey2film, ".4", filmFrameOf}};
+
+struct SeriesFile {
+    const char* kind;
+    Bytes bytes;
+    bool halfFrame;  // the mode of the run when this is series 00
+};
+
+// Converts the given series 00 and 01 and checks what each output was made of.
+void expectConverted(const Converter& c, const Bytes& first, const Bytes* second, bool halfFrame) {
+    TestMachine m;
+    put(m, {{"grau00.3", first}});
+    if (second) put(m, {{"grau01.3", *second}});
+    type(m, "grau\n\n");
+    EXPECT_EQ(m.run(c.program.run), 0) << m.transcript();
+    const Bytes buffer00 = afterReading(Bytes(seriesBufferBytes), first, halfFrame);
+    EXPECT_TRUE(sameBytes(fileBytes(m.pictureDir() + "/grau00" + c.extension),
+                          c.output(buffer00, halfFrame)));
+    if (second) {
+        const Bytes buffer01 = afterReading(buffer00, *second, halfFrame);
+        EXPECT_TRUE(sameBytes(fileBytes(m.pictureDir() + "/grau01" + c.extension),
+                              c.output(buffer01, halfFrame)));
+    }
+    EXPECT_TRUE(sameBytes(fileBytes(m.pictureDir() + "/grau00.3"), first));
+}
+
+// Only exactly three half frames make a half run; whatever NAME00.3 lacks stays zero.
+TEST(SeriesReaders, ModeAndFramesOfTheFirstSeriesWhateverItHolds) {
+    const SeriesFile cases[] = {
+        {"empty", {}, false},
+        {"one byte", noise(1, 1), false},
+        {"one byte short of a half frame", noise(2047, 2), false},
+        {"one byte short of a half series", noise(6143, 3), false},
+        {"half series", greySeries(true, 4), true},
+        {"one byte more than a half series", noise(6145, 5), false},
+        {"one byte short of a full series", noise(12287, 6), false},
+        {"full series", greySeries(false, 7), false},
+        {"oversized", noise(100000, 8), false},
+        {"half film frame", filmFrame(true, 9), false},
+        {"full film frame", filmFrame(false, 10), false},
+        {"half single picture", singlePicture(true, 11), false},
+        {"16-colour picture", colourPicture(false, 12), false},
+        {"dither series", ditherSeries(true, 13), false},
+    };
+    for (const Converter& c : converters) {
+        for (const SeriesFile& k : cases) {
+            SCOPED_TRACE(std::string(c.program.name) + ", series 00: " + k.kind);
+            expectConverted(c, k.bytes, nullptr, k.halfFrame);
+        }
+    }
+}
+
+// A later series is read in the mode of the first; what it lacks keeps the previous series.
+TEST(SeriesReaders, LaterSeriesAreReadAsTheyLie) {
+    for (const bool half : {false, true}) {
+        const std::size_t size = frameSize(half);
+        const SeriesFile cases[] = {
+            {"empty", {}, half},
+            {"one byte", noise(1, 21), half},
+            {"one byte short of a frame", noise(size - 1, 22), half},
+            {"one byte short of a series", noise(3 * size - 1, 23), half},
+            {"one byte more than a series", noise(3 * size + 1, 24), half},
+            {"oversized", noise(10 * size, 25), half},
+            {"series of the other mode", greySeries(!half, 26), half},
+            {"film frame", filmFrame(half, 27), half},
+            {"single picture", singlePicture(half, 28), half},
+        };
+        for (const Converter& c : converters) {
+            for (const SeriesFile& k : cases) {
+                SCOPED_TRACE(std::string(c.program.name) + (half ? ", half" : ", full") +
+                             ", series 01: " + k.kind);
+                expectConverted(c, greySeries(half, 20), &k.bytes, half);
+            }
+        }
+    }
+}
+
+using player_fixture::filmShown;
+using player_fixture::pictureShown;
+using player_fixture::PlayerRun;
+using player_fixture::Shown;
+
+struct PlayedFile {
+    const char* kind;
+    Bytes bytes;
+    bool halfFrame;  // the mode of the film when this is file 00
+    bool complete;   // shown, or ends the pass
+};
+
+// A film frame is shown when its fourth plane image is whole; the mode comes from NAME00.4's
+// size alone, exactly 8192 bytes being a half frame.
+TEST(FilmReader, FirstFrameGivesTheModeAndIsShownOnlyWhenWhole) {
+    const PlayedFile cases[] = {
+        {"empty", {}, false, false},
+        {"one byte", noise(1, 31), false, false},
+        {"one byte short of a half frame", noise(8191, 32), false, false},
+        {"half frame", filmFrame(true, 33), true, true},
+        {"one byte more than a half frame", noise(8193, 34), false, false},
+        {"one byte short of a full frame", noise(16383, 35), false, false},
+        {"full frame", filmFrame(false, 36), false, true},
+        {"oversized", noise(100000, 37), false, true},
+        {"full grey series", greySeries(false, 38), false, false},
+        {"half grey series", greySeries(true, 39), false, false},
+        {"dither series", ditherSeries(false, 40), false, true},
+        {"single picture", singlePicture(false, 41), false, false},
+        {"16-colour picture", colourPicture(false, 42), false, true},
+    };
+    for (const PlayedFile& k : cases) {
+        SCOPED_TRACE(std::string("film00.4: ") + k.kind);
+        PlayerRun r;
+        r.put("film00.4", k.bytes);
+        EXPECT_EQ(r.play({"film", "0"}, 2500), 0) << r.m.transcript();
+        r.expectScreen(k.complete ? filmShown(k.bytes, k.halfFrame) : Shown{}, "first-film-frame");
+        EXPECT_TRUE(sameBytes(fileBytes(r.m.pictureDir() + "/film00.4"), k.bytes));
+    }
+}
+
+TEST(FilmReader, LaterFrameIsShownWhenWholeInTheFirstOnesModeElseEndsThePass) {
+    for (const bool half : {false, true}) {
+        const std::size_t size = 4u * frameSize(half);
+        const PlayedFile cases[] = {
+            {"empty", {}, half, false},
+            {"one byte", noise(1, 51), half, false},
+            {"one byte short", noise(size - 1, 52), half, false},
+            {"whole", filmFrame(half, 53), half, true},
+            {"oversized", noise(size + 1, 54), half, true},
+            {"frame of the other mode", filmFrame(!half, 55), half, half},
+            {"grey series", greySeries(half, 56), half, false},
+        };
+        for (const PlayedFile& k : cases) {
+            SCOPED_TRACE(std::string(half ? "half" : "full") + ", film01.4: " + k.kind);
+            PlayerRun r;
+            const Bytes first = filmFrame(half, 50);
+            r.put("film00.4", first);
+            r.put("film01.4", k.bytes);
+            EXPECT_EQ(r.play({"film", "0"}, 2500), 0) << r.m.transcript();
+            r.expectScreen(filmShown(k.complete ? k.bytes : first, half), "later-film-frame");
+        }
+    }
+}
+
+// A picture counts as whole when the frame's bytes follow 62 bytes of anything; the header
+// of a later picture is not looked at.
+TEST(PictureReader, LaterPictureIsShownWhenWholeInTheFirstOnesModeElseEndsThePass) {
+    for (const bool half : {false, true}) {
+        const std::size_t size = monoHeaderSize + frameSize(half);
+        const PlayedFile cases[] = {
+            {"empty", {}, half, false},
+            {"one byte", noise(1, 61), half, false},
+            {"header alone", firstBytes(singlePicture(half, 62), monoHeaderSize), half, false},
+            {"one byte short", firstBytes(singlePicture(half, 63), size - 1), half, false},
+            {"whole", singlePicture(half, 64), half, true},
+            {"oversized", joined(singlePicture(half, 65), noise(100, 65)), half, true},
+            {"picture of the other mode", singlePicture(!half, 66), half, half},
+            {"16-colour picture", colourPicture(half, 67), half, true},
+            {"grey series", greySeries(half, 68), half, true},
+        };
+        for (const PlayedFile& k : cases) {
+            SCOPED_TRACE(std::string(half ? "half" : "full") + ", bild01.BMP: " + k.kind);
+            PlayerRun r;
+            const Bytes first = singlePicture(half, 60);
+            r.put("bild00.BMP", first);
+            r.put("bild01.BMP", k.bytes);
+            EXPECT_EQ(r.play({"bild", "0"}, 2500), 0) << r.m.transcript();
+            r.expectScreen(k.complete ? pictureShown(k.bytes, half, "bild02")
+                                      : pictureShown(first, half, "bild01"),
+                           "later-picture");
+        }
+    }
+}
+
+// The header read of NAME00.BMP takes 118 bytes without a count; its size field alone tells
+// the mode, and a field of neither single-picture size is no single picture.
+TEST(PictureHeaderReader, FirstPictureStopsIsRefusedOrGivesTheMode) {
+    enum class Outcome { stopsWith100, noFiles, incomplete, shown };
+    struct Case {
+        const char* kind;
+        Bytes bytes;
+        Outcome outcome;
+        bool halfFrame = false;
+    };
+    const Case cases[] = {
+        {"empty", {}, Outcome::stopsWith100},
+        {"one byte", noise(1, 71), Outcome::stopsWith100},
+        {"one byte short of the header read", firstBytes(singlePicture(false, 72), 117),
+         Outcome::stopsWith100},
+        {"the header read alone", firstBytes(singlePicture(false, 73), 118), Outcome::incomplete},
+        {"one byte short of a full picture", firstBytes(singlePicture(false, 74), 4157),
+         Outcome::incomplete},
+        {"one byte short of a half picture", firstBytes(singlePicture(true, 75), 2109),
+         Outcome::incomplete, true},
+        {"full picture", singlePicture(false, 76), Outcome::shown},
+        {"half picture", singlePicture(true, 77), Outcome::shown, true},
+        {"oversized", joined(singlePicture(true, 78), noise(5000, 78)), Outcome::shown, true},
+        {"full 16-colour picture", colourPicture(false, 79), Outcome::noFiles},
+        {"half 16-colour picture", colourPicture(true, 80), Outcome::noFiles},
+        {"grey series", greySeries(false, 81), Outcome::noFiles},
+        {"film frame", filmFrame(true, 82), Outcome::noFiles},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string("bild00.BMP: ") + k.kind);
+        PlayerRun r;
+        r.put("bild00.BMP", k.bytes);
+        switch (k.outcome) {
+            case Outcome::stopsWith100:
+                EXPECT_EQ(r.play({"bild"}, 0), 100);
+                expectReport(r.m.transcript(), 100, "readBmpHeader", "..\\bilder\\bild00.BMP");
+                EXPECT_FALSE(r.m.vga().graphicsOn);
+                break;
+            case Outcome::noFiles:
+                EXPECT_EQ(r.play({"bild", ""}, 0), 0);
+                EXPECT_TRUE(r.m.transcript().ends_with("Keine Dateien gefunden \n"))
+                    << r.m.transcript();
+                EXPECT_FALSE(r.m.vga().graphicsOn);
+                break;
+            case Outcome::incomplete:
+                EXPECT_EQ(r.play({"bild", "0"}, 2500), 0);
+                r.expectScreen(Shown{{}, false, k.halfFrame, "bild00"}, "first-picture");
+                break;
+            case Outcome::shown:
+                EXPECT_EQ(r.play({"bild", "0"}, 2500), 0);
+                r.expectScreen(pictureShown(k.bytes, k.halfFrame, "bild01"), "first-picture");
+                break;
+        }
+        EXPECT_TRUE(sameBytes(fileBytes(r.m.pictureDir() + "/bild00.BMP"), k.bytes));
+    }
+}
+
+// A folder cannot be opened for writing, so it is no file: a probe passes it over, a checked
+// open stops with 5.
+TEST(Readers, AFolderUnderAFileNameIsNoFile) {
+    for (const Converter& c : converters) {
+        SCOPED_TRACE(c.program.name);
+        TestMachine first;
+        std::filesystem::create_directory(first.pictureDir() + "/grau00.3");
+        type(first, "grau\n\n");
+        EXPECT_EQ(first.run(c.program.run), 5);
+        expectReport(first.transcript(), 5, "open", "..\\bilder\\grau00.3");
+
+        TestMachine later;
+        put(later, {{"grau00.3", greySeries(false, 91)}});
+        std::filesystem::create_directory(later.pictureDir() + "/grau01.3");
+        type(later, "grau\n\n");
+        EXPECT_EQ(later.run(c.program.run), 0);
+        EXPECT_TRUE(std::filesystem::exists(later.pictureDir() + "/grau00" + c.extension));
+        EXPECT_FALSE(std::filesystem::exists(later.pictureDir() + "/grau01" + c.extension));
+    }
+
+    PlayerRun film;
+    std::filesystem::create_directory(film.m.pictureDir() + "/film00.4");
+    EXPECT_EQ(film.play({"film", ""}, 0), 0);
+    EXPECT_TRUE(film.m.transcript().ends_with("Keine Dateien gefunden \n"));
+
+    PlayerRun pictures;
+    const Bytes first = singlePicture(true, 92);
+    pictures.put("bild00.BMP", first);
+    std::filesystem::create_directory(pictures.m.pictureDir() + "/bild01.BMP");
+    EXPECT_EQ(pictures.play({"bild", "0"}, 2500), 0);
+    pictures.expectScreen(pictureShown(first, true, "bild01"), "folder-picture");
+}
+
+}  // namespace

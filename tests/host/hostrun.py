@@ -1,0 +1,320 @@
+"""Runs of the real programs on the host: a terminal of their own, an X screen, a picture tree."""
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+SKIP_STATUS = 77  # what CTest is told means "skipped"
+BREAK_STATUS = 255
+POLL_S = 0.005
+
+
+class RunFailed(Exception):
+    """A step of a run did not come out as expected."""
+
+
+def skip(reason):
+    print("SKIP:", reason)
+    sys.exit(SKIP_STATUS)
+
+
+class XScreen:
+    """An Xvfb server on a free display, big enough for the window at twice 640x480."""
+
+    def __init__(self):
+        if not shutil.which("Xvfb"):
+            skip("Xvfb is not installed (scripts/setup-debian installs it)")
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x960x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reply:
+            number = reply.readline().strip()
+        if not number:
+            self.server.kill()
+            raise RunFailed("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    path = ctypes.util.find_library("X11")
+    if not path:
+        raise RunFailed("libX11 is missing")
+    x = ctypes.CDLL(path)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(_XEvent)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x
+
+
+def _window_pid(x, display, window, pid_atom):
+    kind, unit = ctypes.c_ulong(), ctypes.c_int()
+    count, left, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    cardinal = 6  # XA_CARDINAL
+    if x.XGetWindowProperty(display, window, pid_atom, 0, 1, 0, cardinal, ctypes.byref(kind),
+                            ctypes.byref(unit), ctypes.byref(count), ctypes.byref(left),
+                            ctypes.byref(data)) != 0 or not data.value:
+        return None
+    pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if count.value else None
+    x.XFree(data)
+    return pid
+
+
+def close_window(display_name, pid):
+    """Does what a window manager does when the user closes the window of process pid: sends it
+    WM_DELETE_WINDOW. False when the process has no window on that display."""
+    x = _xlib()
+    display = x.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RunFailed(f"cannot open the X display {display_name}")
+    try:
+        root = x.XDefaultRootWindow(display)
+        pid_atom = x.XInternAtom(display, b"_NET_WM_PID", 0)
+        protocols = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        delete = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        root_back, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(display, root, ctypes.byref(root_back), ctypes.byref(parent),
+                     ctypes.byref(children), ctypes.byref(count))
+        windows = [children[i] for i in range(count.value)]
+        if children:
+            x.XFree(children)
+        for window in windows:
+            if _window_pid(x, display, window, pid_atom) != pid:
+                continue
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window
+            event.xclient.message_type = protocols
+            event.xclient.format = 32
+            event.xclient.data[0] = delete
+            event.xclient.data[1] = 0  # CurrentTime
+            x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+            x.XFlush(display)
+            return True
+        return False
+    finally:
+        x.XCloseDisplay(display)
+
+
+class Tree:
+    """A fresh folder with work/ (the current directory of a program) beside bilder/."""
+
+    def __init__(self, root, with_pictures=True):
+        shutil.rmtree(root, ignore_errors=True)
+        self.root = root
+        self.work = os.path.join(root, "work")
+        self.bilder = os.path.join(root, "bilder")
+        os.makedirs(self.work)
+        if with_pictures:
+            os.makedirs(self.bilder)
+
+    def picture(self, name):
+        return os.path.join(self.bilder, name)
+
+    def put(self, name, data):
+        with open(self.picture(name), "wb") as file:
+            file.write(data)
+
+    def pictures(self):
+        return sorted(os.listdir(self.bilder)) if os.path.isdir(self.bilder) else []
+
+    def contents(self):
+        """Every picture file's bytes, by name; a link (to a device, say) by its target."""
+        found = {}
+        for name in self.pictures():
+            path = self.picture(name)
+            if os.path.islink(path):
+                found[name] = os.readlink(path)
+                continue
+            with open(path, "rb") as file:
+                found[name] = file.read()
+        return found
+
+
+def _distinct_terminal_state(fd):
+    """Settings that no program would set by chance, so that a terminal put back to some default
+    rather than to what it was shows."""
+    state = termios.tcgetattr(fd)
+    state[0] &= ~(termios.IXON | termios.IMAXBEL)
+    state[3] &= ~termios.ECHOCTL
+    state[3] |= termios.ECHOPRT
+    state[6][termios.VERASE] = b"\x08"
+    state[6][termios.VKILL] = b"\x0b"
+    state[6][termios.VMIN] = 3
+    state[6][termios.VTIME] = 7
+    termios.tcsetattr(fd, termios.TCSANOW, state)
+    return termios.tcgetattr(fd)
+
+
+def _take_terminal():
+    # The pty becomes the program's controlling terminal, so Ctrl+C typed on it is a break.
+    fcntl.ioctl(1, termios.TIOCSCTTY, 0)
+
+
+class TerminalRun:
+    """A program started in a tree's work/, on a pseudo terminal as a user's shell would start it.
+    With piped_input its standard input is a pipe that holds those bytes and then ends."""
+
+    def __init__(self, binary, tree, display=None, piped_input=None):
+        self.name = os.path.basename(binary)
+        self.tree = tree
+        self.master, self.slave = os.openpty()
+        self.found = _distinct_terminal_state(self.slave)
+        env = dict(os.environ, TERM="xterm")
+        env.pop("DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+        stdin = self.slave
+        if piped_input is not None:
+            stdin, feed = os.pipe()
+            os.write(feed, piped_input.encode("utf-8"))
+            os.close(feed)
+        self.process = subprocess.Popen([binary], cwd=tree.work, stdin=stdin,
+                                        stdout=self.slave, stderr=self.slave, env=env,
+                                        start_new_session=True, preexec_fn=_take_terminal)
+        if stdin != self.slave:
+            os.close(stdin)
+        self.display = display
+        self._output = b""
+        self._lock = threading.Lock()
+        self._reading = True
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        while self._reading:
+            ready, _, _ = select.select([self.master], [], [], 0.05)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return
+            with self._lock:
+                self._output += chunk
+
+    def output(self):
+        with self._lock:
+            return self._output.decode("utf-8", errors="replace")
+
+    def type(self, text):
+        os.write(self.master, text.encode("utf-8"))
+
+    def wait_for(self, what, condition, timeout_s=10):
+        deadline = time.monotonic() + timeout_s
+        while not condition():
+            if self.process.poll() is not None:
+                raise RunFailed(f"{self.name} ended with status {self.process.returncode} while "
+                                f"waiting for {what}; terminal: {self.output()!r}")
+            if time.monotonic() > deadline:
+                raise RunFailed(f"{self.name}: no {what} within {timeout_s} s; terminal: "
+                                f"{self.output()!r}")
+            time.sleep(POLL_S)
+
+    def wait_for_output(self, text, timeout_s=10):
+        self.wait_for(repr(text), lambda: text in self.output(), timeout_s)
+
+    def _line_mode(self):
+        return bool(termios.tcgetattr(self.slave)[3] & termios.ICANON)
+
+    def wait_for_key_mode(self):
+        """Until the program reads single keys from the terminal."""
+        self.wait_for("terminal in key mode", lambda: not self._line_mode())
+
+    def wait_for_line_mode(self):
+        self.wait_for("terminal in line mode", self._line_mode)
+
+    def close_window(self):
+        """Closes the program's window as a user would, once it is there."""
+        self.wait_for("window", lambda: close_window(self.display, self.process.pid))
+
+    def end(self, timeout_s=10):
+        """Waits for the program's end and returns its exit status."""
+        try:
+            status = self.process.wait(timeout=timeout_s)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise RunFailed(f"{self.name} did not end within {timeout_s} s; terminal: "
+                            f"{self.output()!r}")
+        time.sleep(0.05)  # the last output
+        return status
+
+    def terminal_as_found(self):
+        return termios.tcgetattr(self.slave) == self.found
+
+    def close(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        self._reading = False
+        self._reader.join()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class Verdict:
+    """Collects the failed checks of the rows of a table, so one run reports all of them."""
+
+    def __init__(self):
+        self.failures = []
+
+    def check(self, row, ok, message):
+        if not ok:
+            self.failures.append(f"{row}: {message}")
+
+    def run(self, row, step):
+        try:
+            step()
+        except RunFailed as failure:
+            self.failures.append(f"{row}: {failure}")
+
+    def finish(self):
+        for failure in self.failures:
+            print("FAIL", failure)
+        if not self.failures:
+            print("OK")
+        sys.exit(1 if self.failures else 0)

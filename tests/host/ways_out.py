@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Every way out of the real programs leaves the terminal as it was found and the pictures whole:
+a normal end, a run-time error in text mode and in key mode, a bad number, the end of input on
+the terminal (Ctrl+D) and from a pipe, and no usable display.
+
+Usage: ways_out.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
+import os
+import shutil
+import sys
+import tempfile
+from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hostrun  # noqa: E402
+
+FULL_DISK = "/dev/full"  # a picture file that is a link to the full disk
+
+
+@dataclass
+class Row:
+    name: str
+    program: str
+    steps: list  # (what, argument): "type" text, "text" awaited output, "file" awaited picture,
+    #              "key mode" / "line mode" awaited terminal mode
+    status: int
+    text: str = ""  # in the terminal's output
+    files: dict = field(default_factory=dict)  # pictures before the run: bytes, or FULL_DISK
+    written: dict = field(default_factory=dict)  # pictures the run writes whole: their sizes
+    display: bool = True
+    piped: str = None  # standard input from a pipe that holds this and ends
+
+
+def series(half):
+    return os.urandom(6144 if half else 12288)
+
+
+ROWS = [
+    Row("capture: normal end", "capture",
+        [("type", "\n"), ("text", "(H)alb"), ("type", "V\n"), ("key mode", None), ("type", " "),
+         ("file", "bild00.BMP"), ("type", "E"), ("line mode", None), ("type", "\n")], 0,
+        written={"bild00.BMP": 4158}),
+    Row("grey2bmp: normal end after the overwrite question", "grey2bmp",
+        [("type", "grau\n"), ("text", "Überschreiben ? "), ("key mode", None), ("type", "j"),
+         ("line mode", None), ("type", "\n")], 0,
+        files={"grau00.3": series(False), "grau00.BMP": os.urandom(16502)},
+        written={"grau00.BMP": 16502}),
+    Row("grey2film: normal end", "grey2film",
+        [("type", "grau\n"), ("file", "grau01.4"), ("type", "\n")], 0,
+        files={"grau00.3": series(True), "grau01.3": series(True)},
+        written={"grau00.4": 8192, "grau01.4": 8192}),
+    Row("player: normal end by a key", "player",
+        [("type", "film\n"), ("text", "Verzögerungszeit"), ("type", "0\n"), ("key mode", None),
+         ("type", " ")], 0,
+        files={"film00.4": os.urandom(16384), "film01.4": os.urandom(16384)}),
+    Row("grey2film: run-time error in text mode", "grey2film", [("type", "grau\n")], 2,
+        "Runtime error 002 at open ..\\bilder\\grau00.3."),
+    Row("capture: run-time error in key mode, full disk", "capture",
+        [("type", "\n"), ("text", "(H)alb"), ("type", "V\n"), ("key mode", None), ("type", " ")],
+        101, "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.",
+        files={"bild00.BMP": FULL_DISK}),
+    Row("player: bad number", "player",
+        [("type", "film\n"), ("text", "Verzögerungszeit"), ("type", "abc\n")], 106,
+        "Runtime error 106 at readInteger.", files={"film00.4": os.urandom(16384)}),
+    Row("capture: Ctrl+D at the name prompt", "capture",
+        [("text", "Datei"), ("type", "\x04")], 255),
+    Row("grey2film: Ctrl+D at the end prompt", "grey2film",
+        [("type", "grau\n"), ("file", "grau00.4"), ("type", "\x04")], 255,
+        files={"grau00.3": series(False)}, written={"grau00.4": 16384}),
+    Row("capture: no usable display", "capture", [("type", "\nV\n")], 1,
+        "BGI Error: Graphics not initialized (use InitGraph)", display=False),
+    Row("capture: piped input ends in the live view", "capture", [], 255,
+        written={"bild00.BMP": 4158}, piped="\nV\n "),
+    Row("capture: piped input ends at the store question", "capture", [], 255,
+        piped="\nV\ng"),
+    Row("grey2bmp: piped input ends at the overwrite question", "grey2bmp", [], 255,
+        files={"grau00.3": series(False), "grau00.BMP": os.urandom(16502)}, piped="grau\n"),
+    Row("player: piped input ends during the film", "player", [], 255,
+        files={"film00.4": os.urandom(16384)}, piped="film\n0\n"),
+]
+
+
+def perform(run, steps):
+    for what, argument in steps:
+        if what == "type":
+            run.type(argument)
+        elif what == "text":
+            run.wait_for_output(argument)
+        elif what == "file":
+            run.wait_for(argument, lambda: os.path.exists(run.tree.picture(argument)))
+        elif what == "key mode":
+            run.wait_for_key_mode()
+        elif what == "line mode":
+            run.wait_for_line_mode()
+
+
+def lay_out(tree, files):
+    for name, content in files.items():
+        if content == FULL_DISK:
+            os.symlink(FULL_DISK, tree.picture(name))
+        else:
+            tree.put(name, content)
+
+
+def check_row(row, binaries, screen, scratch, verdict):
+    tree = hostrun.Tree(os.path.join(scratch, "tree"))
+    lay_out(tree, row.files)
+    before = tree.contents()
+    run = hostrun.TerminalRun(binaries[row.program], tree, screen.display if row.display else None,
+                              row.piped)
+    try:
+        perform(run, row.steps)
+        status = run.end()
+        verdict.check(row.name, status == row.status,
+                      f"status {status}, not {row.status}; terminal: {run.output()!r}")
+        verdict.check(row.name, run.terminal_as_found(), "the terminal was not left as found")
+        verdict.check(row.name, row.text in run.output(),
+                      f"{row.text!r} not in the terminal's output {run.output()!r}")
+        after = tree.contents()
+        for name, content in before.items():
+            if name not in row.written:
+                verdict.check(row.name, after.get(name) == content, f"{name} changed")
+        for name, size in row.written.items():
+            verdict.check(row.name, len(after.get(name, b"")) == size,
+                          f"{name} is not whole: {len(after.get(name, b''))} bytes, not {size}")
+    finally:
+        run.close()
+
+
+def main():
+    binaries = dict(zip(("capture", "grey2bmp", "grey2film", "player"),
+                        map(os.path.abspath, sys.argv[1:5])))
+    screen = hostrun.XScreen()
+    scratch = tempfile.mkdtemp(prefix="ways-out-")
+    verdict = hostrun.Verdict()
+    try:
+        for row in ROWS:
+            verdict.run(row.name, lambda: check_row(row, binaries, screen, scratch, verdict))
+    finally:
+        screen.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    verdict.finish()
+
+
+if __name__ == "__main__":
+    main()

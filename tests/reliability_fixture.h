@@ -19,6 +19,7 @@
 #include "capture/capture.h"
 #include "grey2bmp/grey2bmp.h"
 #include "grey2film/grey2film.h"
+#include "grey_series_fixture.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 #include "piclib/testing/test_machine.h"
@@ -38,14 +39,12 @@ inline const Program grey2bmp{"grey2bmp", runGrey2bmp};
 inline const Program grey2film{"grey2film", runGrey2film};
 inline const Program player{"player", runPlayer};
 
-// Bytes that differ from seed to seed and from place to place, so a shifted or foreign read shows.
-inline Bytes noise(std::size_t count, std::uint32_t seed) {
-    Bytes bytes(count);
-    for (auto& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return bytes;
+// Bytes that differ from seed to seed and from place to place, so a shifted or foreign read
+// shows; files written and read whole.
+using grey_series_test::noise;
+using grey_series_test::writeFile;
+inline Bytes fileBytes(const std::string& path) {
+    return grey_series_test::readFile(path);
 }
 
 inline Bytes joined(Bytes first, const Bytes& second) {
@@ -75,17 +74,6 @@ inline Bytes filmFrame(bool halfFrame, std::uint32_t seed) {
 }
 inline Bytes ditherSeries(bool halfFrame, std::uint32_t seed) {
     return noise(9u * frameSize(halfFrame), seed);
-}
-
-inline void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Equal bytes, or where the first difference lies, instead of printing whole files.

@@ -171,6 +171,18 @@ TEST(FilmReader, FirstFrameGivesTheModeAndIsShownOnlyWhenWhole) {
     }
 }
 
+// Plays NAME00 and the case's file as NAME01, and checks what the screen shows at the end.
+void expectPlayed(const std::string& name, const std::string& extension, const Bytes& first,
+                  const PlayedFile& k, const Shown& shown) {
+    SCOPED_TRACE(std::string(shown.halfFrame ? "half" : "full") + ", " + name + "01" + extension +
+                 ": " + k.kind);
+    PlayerRun r;
+    r.put(name + "00" + extension, first);
+    r.put(name + "01" + extension, k.bytes);
+    EXPECT_EQ(r.play({name, "0"}, 2500), 0) << r.m.transcript();
+    r.expectScreen(shown, "later-" + name);
+}
+
 TEST(FilmReader, LaterFrameIsShownWhenWholeInTheFirstOnesModeElseEndsThePass) {
     for (const bool half : {false, true}) {
         const std::size_t size = 4u * frameSize(half);
@@ -183,14 +195,9 @@ TEST(FilmReader, LaterFrameIsShownWhenWholeInTheFirstOnesModeElseEndsThePass) {
             {"frame of the other mode", filmFrame(!half, 55), half, half},
             {"grey series", greySeries(half, 56), half, false},
         };
+        const Bytes first = filmFrame(half, 50);
         for (const PlayedFile& k : cases) {
-            SCOPED_TRACE(std::string(half ? "half" : "full") + ", film01.4: " + k.kind);
-            PlayerRun r;
-            const Bytes first = filmFrame(half, 50);
-            r.put("film00.4", first);
-            r.put("film01.4", k.bytes);
-            EXPECT_EQ(r.play({"film", "0"}, 2500), 0) << r.m.transcript();
-            r.expectScreen(filmShown(k.complete ? k.bytes : first, half), "later-film-frame");
+            expectPlayed("film", ".4", first, k, filmShown(k.complete ? k.bytes : first, half));
         }
     }
 }
@@ -211,16 +218,11 @@ TEST(PictureReader, LaterPictureIsShownWhenWholeInTheFirstOnesModeElseEndsThePas
             {"16-colour picture", colourPicture(half, 67), half, true},
             {"grey series", greySeries(half, 68), half, true},
         };
+        const Bytes first = singlePicture(half, 60);
         for (const PlayedFile& k : cases) {
-            SCOPED_TRACE(std::string(half ? "half" : "full") + ", bild01.BMP: " + k.kind);
-            PlayerRun r;
-            const Bytes first = singlePicture(half, 60);
-            r.put("bild00.BMP", first);
-            r.put("bild01.BMP", k.bytes);
-            EXPECT_EQ(r.play({"bild", "0"}, 2500), 0) << r.m.transcript();
-            r.expectScreen(k.complete ? pictureShown(k.bytes, half, "bild02")
-                                      : pictureShown(first, half, "bild01"),
-                           "later-picture");
+            expectPlayed("bild", ".BMP", first, k,
+                         k.complete ? pictureShown(k.bytes, half, "bild02")
+                                    : pictureShown(first, half, "bild01"));
         }
     }
 }

@@ -5,9 +5,7 @@ one it was writing holds what it wrote, nothing else is touched, and the termina
 
 Usage: breaks.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import os
-import shutil
 import sys
-import tempfile
 import time
 from dataclasses import dataclass, field
 
@@ -170,20 +168,9 @@ def check_middle(middle, how, binaries, screen, scratch, verdict):
 
 
 def main():
-    binaries = dict(zip(("capture", "grey2bmp", "grey2film", "player"),
-                        map(os.path.abspath, sys.argv[1:5])))
-    screen = hostrun.XScreen()
-    scratch = tempfile.mkdtemp(prefix="breaks-")
-    verdict = hostrun.Verdict()
-    try:
-        for middle in MIDDLES:
-            for how in BREAKS:
-                verdict.run(f"{middle.name}, {how}",
-                            lambda: check_middle(middle, how, binaries, screen, scratch, verdict))
-    finally:
-        screen.close()
-        shutil.rmtree(scratch, ignore_errors=True)
-    verdict.finish()
+    rows = [(f"{middle.name}, {how}", (middle, how)) for middle in MIDDLES for how in BREAKS]
+    hostrun.check_rows("breaks-", rows,
+                       lambda row, *rest: check_middle(row[0], row[1], *rest))
 
 
 if __name__ == "__main__":

@@ -8,46 +8,19 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
 
-SKIP_STATUS = 77  # what CTest is told means "skipped"
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import desktop  # noqa: E402  the whole-program runs' Xvfb screen and picture tree
+
+RunFailed = desktop.RunFailed
 BREAK_STATUS = 255
 POLL_S = 0.005
-
-
-class RunFailed(Exception):
-    """A step of a run did not come out as expected."""
-
-
-def skip(reason):
-    print("SKIP:", reason)
-    sys.exit(SKIP_STATUS)
-
-
-class XScreen:
-    """An Xvfb server on a free display, big enough for the window at twice 640x480."""
-
-    def __init__(self):
-        if not shutil.which("Xvfb"):
-            skip("Xvfb is not installed (scripts/setup-debian installs it)")
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x960x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reply:
-            number = reply.readline().strip()
-        if not number:
-            self.server.kill()
-            raise RunFailed("Xvfb did not start")
-        self.display = ":" + number
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait(timeout=10)
+PROGRAMS = ("capture", "grey2bmp", "grey2film", "player")
 
 
 class _XClientMessage(ctypes.Structure):
@@ -139,27 +112,12 @@ def close_window(display_name, pid):
         x.XCloseDisplay(display)
 
 
-class Tree:
+class Tree(desktop.Tree):
     """A fresh folder with work/ (the current directory of a program) beside bilder/."""
-
-    def __init__(self, root, with_pictures=True):
-        shutil.rmtree(root, ignore_errors=True)
-        self.root = root
-        self.work = os.path.join(root, "work")
-        self.bilder = os.path.join(root, "bilder")
-        os.makedirs(self.work)
-        if with_pictures:
-            os.makedirs(self.bilder)
-
-    def picture(self, name):
-        return os.path.join(self.bilder, name)
 
     def put(self, name, data):
         with open(self.picture(name), "wb") as file:
             file.write(data)
-
-    def pictures(self):
-        return sorted(os.listdir(self.bilder)) if os.path.isdir(self.bilder) else []
 
     def contents(self):
         """Every picture file's bytes, by name; a link (to a device, say) by its target."""
@@ -318,3 +276,19 @@ class Verdict:
         if not self.failures:
             print("OK")
         sys.exit(1 if self.failures else 0)
+
+
+def check_rows(prefix, rows, check):
+    """Runs check(row, binaries, screen, scratch, verdict) for each (name, row) on one X screen,
+    with the four programs' binaries from the command line, and exits with the verdict."""
+    binaries = dict(zip(PROGRAMS, map(os.path.abspath, sys.argv[1:5])))
+    scratch = tempfile.mkdtemp(prefix=prefix)
+    screen = desktop.Desktop(None, scratch)  # no screenshots are taken here
+    verdict = Verdict()
+    try:
+        for name, row in rows:
+            verdict.run(name, lambda: check(row, binaries, screen, scratch, verdict))
+    finally:
+        screen.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    verdict.finish()

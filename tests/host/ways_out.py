@@ -5,9 +5,7 @@ the terminal (Ctrl+D) and from a pipe, and no usable display.
 
 Usage: ways_out.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import os
-import shutil
 import sys
-import tempfile
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -127,18 +125,7 @@ def check_row(row, binaries, screen, scratch, verdict):
 
 
 def main():
-    binaries = dict(zip(("capture", "grey2bmp", "grey2film", "player"),
-                        map(os.path.abspath, sys.argv[1:5])))
-    screen = hostrun.XScreen()
-    scratch = tempfile.mkdtemp(prefix="ways-out-")
-    verdict = hostrun.Verdict()
-    try:
-        for row in ROWS:
-            verdict.run(row.name, lambda: check_row(row, binaries, screen, scratch, verdict))
-    finally:
-        screen.close()
-        shutil.rmtree(scratch, ignore_errors=True)
-    verdict.finish()
+    hostrun.check_rows("ways-out-", [(row.name, row) for row in ROWS], check_row)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ SINGLE_PICTURE = 4158
 COLOUR_PICTURE = 16502
 COLOUR_HEADER = 118
 FILM_FRAME = 16384
-BATCH = 3000  # series in a batch: far more than are converted before the break comes
+BATCH = 20000  # series in a batch, all links to one file: far more than a break lets through
 
 
 @dataclass
@@ -28,7 +28,7 @@ class Middle:
     steps: object  # brings the run to the middle of its work
     whole: tuple  # (prefix, extension, size): the outputs that must be whole but the last
     partial_sizes: tuple = ()  # what the output being written may hold; () when none is
-    links: dict = field(default_factory=dict)  # name: an earlier file it is a link to
+    links: dict = field(default_factory=dict)  # name: the earlier file it is a hard link to
 
 
 def capture_live_view(run):
@@ -149,7 +149,7 @@ def check_middle(middle, how, binaries, screen, scratch, verdict):
         tree.put(name, content)
     for name, target in middle.links.items():
         os.link(tree.picture(target), tree.picture(name))
-    before = tree.contents()
+    before = tree.contents(skip=middle.links)
     run = hostrun.TerminalRun(binaries[middle.program], tree, screen.display)
     try:
         middle.steps(run)
@@ -159,9 +159,12 @@ def check_middle(middle, how, binaries, screen, scratch, verdict):
         check(status == hostrun.BREAK_STATUS, f"status {status}, not 255; {run.output()!r}")
         check(run.terminal_as_found(), "the terminal was not left as found")
         check("Runtime error" not in run.output(), f"a run-time error: {run.output()!r}")
-        after = tree.contents()
+        after = tree.contents(skip=middle.links)
         for name, content in before.items():
             check(after.get(name) == content, f"{name}, there before, changed")
+        for name, target in middle.links.items():
+            check(os.path.samefile(tree.picture(name), tree.picture(target)),
+                  f"{name} is no longer the series it was")
         check_outputs(middle, before, after, check)
     finally:
         run.close()

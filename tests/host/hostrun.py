@@ -119,10 +119,13 @@ class Tree(desktop.Tree):
         with open(self.picture(name), "wb") as file:
             file.write(data)
 
-    def contents(self):
-        """Every picture file's bytes, by name; a link (to a device, say) by its target."""
+    def contents(self, skip=()):
+        """Every picture file's bytes, by name, but those in skip; a symbolic link (to a device,
+        say) by its target."""
         found = {}
         for name in self.pictures():
+            if name in skip:
+                continue
             path = self.picture(name)
             if os.path.islink(path):
                 found[name] = os.readlink(path)

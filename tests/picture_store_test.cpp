@@ -420,6 +420,12 @@ private:
 TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
     TestMachine m;
     writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
+    // The undefined-behaviour sanitizer needs file handles to check a device's type the first
+    // time it is called; a stop run first lets it do so while handles are still free.
+    m.run([]() -> int {
+        InitGraph();
+        runtimeError(4, "warm-up");
+    });
     NoFreeFileHandles limit;
     checkStops(m, {
                       {"probes", probeAll, 0, ""},

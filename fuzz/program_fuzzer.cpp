@@ -35,10 +35,11 @@ constexpr std::size_t captureIndex = 0;
 // for each dialogue and a few dozen commands, few enough that one input takes well under a
 // second under the sanitizers.
 constexpr std::size_t maxTypedBytes = 400;
-// The camera program takes a picture in every pass of its live view, some 32k port accesses;
-// the simulated camera costs several times the pattern port for each of them.
-constexpr int patternPortPasses = 64;
-constexpr int simulatedCameraPasses = 20;
+// The camera program takes a picture in every pass of its live view, some 32k port accesses,
+// a few milliseconds under the sanitizers; the simulated camera costs several times the
+// pattern port for each of them.
+constexpr int patternPortPasses = 24;
+constexpr int simulatedCameraPasses = 16;
 constexpr int maxFiles = 8;
 constexpr int maxSequenceNumber = 11;
 constexpr std::size_t maxOddFileBytes = 20000;

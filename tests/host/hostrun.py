@@ -165,7 +165,8 @@ class TerminalRun:
         self.master, self.slave = os.openpty()
         self.found = _distinct_terminal_state(self.slave)
         env = dict(os.environ, TERM="xterm")
-        env.pop("DISPLAY", None)
+        for screen in ("DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(screen, None)
         if display:
             env["DISPLAY"] = display
         stdin = self.slave

@@ -28,12 +28,16 @@ void leaveHost() {
 }
 
 // A program's end from inside it (a run-time error, a break, the end of input) ends the process.
+// The window's thread ends first, as SDL may only shut down once nothing else uses it.
 class HostStopper final : public pc::Stopper {
 public:
     [[noreturn]] void stop(int status) override {
+        if (window) window->close();
         leaveHost();
         std::exit(status);
     }
+
+    pc::SdlWindow* window = nullptr;
 };
 
 }  // namespace
@@ -57,6 +61,7 @@ int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPor
     HostStopper stopper;
     pc::KeyQueue keys;
     pc::SdlWindow window(title, keys, stopper);
+    stopper.window = &window;
     pc::HostClock clock(window);
     pc::SdlSpeaker speaker;
     pc::TerminalConsole console;

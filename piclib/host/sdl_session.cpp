@@ -20,6 +20,12 @@ void prepareSdl(std::string_view programName) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A 640x480 picture in 16 colours needs no graphics card: drawn in memory and handed to the
+    // window system, the window opens without loading a GL driver (a tenth of a second on a
+    // desktop without one) and each picture costs a couple of milliseconds on the window's
+    // thread. SDL_RENDER_DRIVER in the environment still picks another renderer.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, name.c_str());
     SDL_LogSetOutputFunction(discardLog, nullptr);
 }

@@ -6,7 +6,8 @@
 namespace pc {
 
 // Hints and logging before SDL starts: no signal handlers of its own (a break is the
-// terminal's), no waiting for the display's refresh, and no log lines on the console.
+// terminal's), no waiting for the display's refresh, pictures drawn in memory, and no log lines
+// on the console.
 void prepareSdl(std::string_view programName);
 void quitSdl();
 

@@ -1,12 +1,16 @@
-// The screen's window through SDL: the planes expanded through the palette into a streaming
-// texture, presented without waiting for the display's refresh; typed keys as PC keys.
+// The screen's window through SDL on a thread of its own: the planes expanded through the
+// palette into a streaming texture, presented without waiting for the display's refresh; typed
+// keys as PC keys.
 #include "piclib/host/sdl_window.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <array>
+#include <future>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,16 +18,20 @@
 #include "piclib/host/sdl_session.h"
 
 namespace pc {
+namespace {
 
-struct SdlWindow::Sdl {
+using Clock = WindowMailbox::Clock;
+
+// About 60 pictures a second at most; between them the window looks at its events this often, so
+// it stays responsive while the program sleeps or computes.
+constexpr auto presentInterval = std::chrono::milliseconds(16);
+constexpr auto pollInterval = std::chrono::milliseconds(10);
+
+struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
 };
-
-namespace {
-
-constexpr int textureBytesPerPixel = 4;
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
 constexpr std::array<std::uint64_t, 256> makeSpread() {
@@ -44,14 +52,13 @@ constexpr std::array<std::uint32_t, 16> makeArgbPalette() {
 }
 
 // One scan line of the four planes as ARGB pixels, eight pixels per plane byte.
-void expandLine(const VgaScreen& screen, int y, std::uint32_t* pixels) {
+void expandLine(const VisiblePlanes& planes, int y, std::uint32_t* pixels) {
     static const std::array<std::uint32_t, 16> argb = makeArgbPalette();
     const int offset = y * bytesPerLine;
     for (int column = 0; column < bytesPerLine; ++column) {
-        const std::uint64_t colours = spread[screen.planes[0][offset + column]] |
-                                      spread[screen.planes[1][offset + column]] << 1 |
-                                      spread[screen.planes[2][offset + column]] << 2 |
-                                      spread[screen.planes[3][offset + column]] << 3;
+        const std::uint64_t colours =
+            spread[planes[0][offset + column]] | spread[planes[1][offset + column]] << 1 |
+            spread[planes[2][offset + column]] << 2 | spread[planes[3][offset + column]] << 3;
         for (int j = 0; j < 8; ++j) *pixels++ = argb[(colours >> (8 * j)) & 0x0F];
     }
 }
@@ -150,24 +157,141 @@ bool isBreak(const SDL_Keysym& key) {
     return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0;
 }
 
-void pushKeys(KeyQueue& keys, const std::vector<std::uint8_t>& bytes) {
-    for (const std::uint8_t byte : bytes) keys.push_back({byte, true});
-}
-
-void takeKeyDown(const SDL_Keysym& key, KeyQueue& keys) {
+void takeKeyDown(const SDL_Keysym& key, std::vector<std::uint8_t>& bytes) {
     if (const auto control = controlKey(key.sym)) {
-        pushKeys(keys, {*control});
+        bytes.push_back(*control);
     } else if (const auto code = extendedScanCode(key.scancode, (key.mod & KMOD_NUM) != 0)) {
-        pushKeys(keys, {0, *code});
+        bytes.push_back(0);
+        bytes.push_back(*code);
     }
 }
 
-void takeText(const char* utf8Text, KeyQueue& keys) {
+void takeText(const char* utf8Text, std::vector<std::uint8_t>& bytes) {
     KeyDecoder decoder(false);
-    std::vector<std::uint8_t> bytes;
     decoder.feed(utf8Text, bytes);
     decoder.finish(bytes);
-    pushKeys(keys, bytes);
+}
+
+void closeVideo(Video& video) {
+    if (video.texture) SDL_DestroyTexture(video.texture);
+    if (video.renderer) SDL_DestroyRenderer(video.renderer);
+    if (video.window) SDL_DestroyWindow(video.window);
+    video = Video{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// What the display's libraries print while SDL looks for a display and sets up the window stays
+// off the console; the program waits meanwhile, so nothing of its own is lost.
+bool openVideo(const std::string& title, Video& video) {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!showsOnScreen(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    const int scale = windowScale();
+    video.window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         scale * screenWidth, scale * screenHeight, SDL_WINDOW_RESIZABLE);
+    if (video.window) video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+    if (video.renderer) {
+        SDL_RenderSetLogicalSize(video.renderer, screenWidth, screenHeight);
+        SDL_RenderSetIntegerScale(video.renderer, SDL_TRUE);
+        video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
+    }
+    if (!video.texture) {
+        closeVideo(video);
+        return false;
+    }
+    SDL_StartTextInput();
+    return true;
+}
+
+void present(const Video& video) {
+    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(video.renderer);
+    SDL_RenderCopy(video.renderer, video.texture, nullptr, nullptr);
+    SDL_RenderPresent(video.renderer);
+}
+
+void draw(const Video& video, const VisiblePlanes& planes) {
+    void* pixels = nullptr;
+    int pitchBytes = 0;
+    if (SDL_LockTexture(video.texture, nullptr, &pixels, &pitchBytes) != 0) return;
+    auto* row = static_cast<std::uint8_t*>(pixels);
+    for (int y = 0; y < screenHeight; ++y, row += pitchBytes) {
+        expandLine(planes, y, reinterpret_cast<std::uint32_t*>(row));
+    }
+    SDL_UnlockTexture(video.texture);
+    present(video);
+}
+
+void takeEvents(const Video& video, WindowMailbox& mailbox) {
+    std::vector<std::uint8_t> bytes;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                mailbox.askBreak();
+                break;
+            case SDL_KEYDOWN:
+                if (isBreak(event.key.keysym)) mailbox.askBreak();
+                takeKeyDown(event.key.keysym, bytes);
+                break;
+            case SDL_TEXTINPUT:
+                takeText(event.text.text, bytes);
+                break;
+            case SDL_WINDOWEVENT:
+                // The texture still holds the last picture: show it again where the window
+                // was uncovered or resized, even while the program draws nothing.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    present(video);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    mailbox.typed(bytes);
+}
+
+// The window's thread: SDL wants its video calls and the event loop on the thread that started
+// its video, so all of them are made here, from opening to closing.
+void runWindow(const std::string& title, WindowMailbox& mailbox, std::promise<bool> opened) {
+    Video video;
+    const bool usable = openVideo(title, video);
+    opened.set_value(usable);
+    if (!usable) return;
+    Clock::time_point showFrom = Clock::now();
+    for (;;) {
+        const WindowMailbox::Wake wake = mailbox.waitForWork(showFrom, Clock::now() + pollInterval);
+        if (wake == WindowMailbox::Wake::stop) break;
+        if (wake == WindowMailbox::Wake::picture) {
+            showFrom = Clock::now() + presentInterval;
+            draw(video, mailbox.takePicture());
+        }
+        takeEvents(video, mailbox);
+    }
+    closeVideo(video);
+}
+
+// Breaks, kills and suspends belong to the program's thread, where the terminal handles them.
+// No thread comes back where none could be started.
+std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox,
+                                std::promise<bool> opened) {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::thread thread;
+    try {
+        thread = std::thread(runWindow, title, std::ref(mailbox), std::move(opened));
+    } catch (const std::system_error&) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return thread;
 }
 
 }  // namespace
@@ -180,90 +304,37 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::open() {
-    if (sdl_) return true;
-    {
-        QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    }
-    if (!showsOnScreen(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (mailbox_) return true;
+    auto mailbox = std::make_unique<WindowMailbox>();
+    std::promise<bool> opened;
+    std::future<bool> answer = opened.get_future();
+    thread_ = startWithoutSignals(title_, *mailbox, std::move(opened));
+    if (!thread_.joinable()) return false;
+    if (!answer.get()) {
+        thread_.join();
         return false;
     }
-    auto sdl = std::make_unique<Sdl>();
-    const int scale = windowScale();
-    sdl->window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   scale * screenWidth, scale * screenHeight, SDL_WINDOW_RESIZABLE);
-    if (sdl->window) sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
-    if (sdl->renderer) {
-        SDL_RenderSetLogicalSize(sdl->renderer, screenWidth, screenHeight);
-        SDL_RenderSetIntegerScale(sdl->renderer, SDL_TRUE);
-        sdl->texture = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
-    }
-    sdl_ = std::move(sdl);
-    if (!sdl_->texture) {
-        close();
-        return false;
-    }
-    SDL_StartTextInput();
+    mailbox_ = std::move(mailbox);
     return true;
 }
 
 void SdlWindow::show(const VgaScreen& screen) {
-    if (!sdl_) return;
-    void* pixels = nullptr;
-    int pitchBytes = 0;
-    if (SDL_LockTexture(sdl_->texture, nullptr, &pixels, &pitchBytes) != 0) return;
-    auto* row = static_cast<std::uint8_t*>(pixels);
-    for (int y = 0; y < screenHeight; ++y, row += pitchBytes) {
-        expandLine(screen, y, reinterpret_cast<std::uint32_t*>(row));
-    }
-    SDL_UnlockTexture(sdl_->texture);
-    present();
-}
-
-void SdlWindow::present() {
-    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_->renderer);
-    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
-    SDL_RenderPresent(sdl_->renderer);
+    if (mailbox_) mailbox_->postPicture(screen);
 }
 
 void SdlWindow::close() {
-    if (!sdl_) return;
-    if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
-    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
-    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
-    sdl_.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!mailbox_) return;
+    mailbox_->stopWindow();
+    thread_.join();
+    mailbox_.reset();
 }
 
 void SdlWindow::pump() {
-    if (!sdl_) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT:
-                stopper_.stop(breakStatus);
-                break;
-            case SDL_KEYDOWN:
-                if (isBreak(event.key.keysym)) stopper_.stop(breakStatus);
-                takeKeyDown(event.key.keysym, keys_);
-                break;
-            case SDL_TEXTINPUT:
-                takeText(event.text.text, keys_);
-                break;
-            case SDL_WINDOWEVENT:
-                // The texture still holds the last picture: show it again where the window
-                // was uncovered or resized, even while the program draws nothing.
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    present();
-                }
-                break;
-            default:
-                break;
-        }
+    if (!mailbox_) return;
+    mailbox_->takeKeys(keys_);
+    if (mailbox_->breakAsked()) {
+        close();
+        stopper_.stop(breakStatus);
     }
 }
 

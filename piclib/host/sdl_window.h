@@ -3,14 +3,18 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "piclib/host/key_queue.h"
+#include "piclib/host/window_mailbox.h"
 #include "piclib/machine.h"
 
 namespace pc {
 
 // Opened by InitGraph and closed by CloseGraph: 640x480 pixels at twice that size, resizable
 // and scaled by whole numbers. Closing the window (or Ctrl+C in it) is a break.
+// A thread of its own does all of SDL's video work, so that showing a picture costs the program
+// a copy of the planes and never the time of drawing the window.
 class SdlWindow final : public Display {
 public:
     SdlWindow(std::string title, KeyQueue& keys, Stopper& stopper);
@@ -22,17 +26,14 @@ public:
     void show(const VgaScreen& screen) override;
     void close() override;
     void pump() override;
-    bool isOpen() const { return sdl_ != nullptr; }
-
-    struct Sdl;
+    bool isOpen() const { return mailbox_ != nullptr; }
 
 private:
-    void present();
-
     std::string title_;
     KeyQueue& keys_;
     Stopper& stopper_;
-    std::unique_ptr<Sdl> sdl_;
+    std::unique_ptr<WindowMailbox> mailbox_;  // there while the window is open
+    std::thread thread_;
 };
 
 }  // namespace pc

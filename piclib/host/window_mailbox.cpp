@@ -1,0 +1,70 @@
+// The handover between the program and the window's thread, under one mutex held only briefly.
+#include "piclib/host/window_mailbox.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+WindowMailbox::WindowMailbox()
+    : posted_(std::make_unique<VisiblePlanes>()), taken_(std::make_unique<VisiblePlanes>()) {}
+
+void WindowMailbox::postPicture(const VgaScreen& screen) {
+    {
+        const std::lock_guard lock(mutex_);
+        for (int k = 0; k < planeCount; ++k) {
+            std::memcpy((*posted_)[k].data(), screen.planes[k].data(), visiblePlaneBytes);
+        }
+        fresh_ = true;
+    }
+    wake_.notify_one();
+}
+
+void WindowMailbox::takeKeys(KeyQueue& keys) {
+    // Called on every poll of the program: nothing typed costs no lock.
+    if (!keysTyped_.load(std::memory_order_acquire)) return;
+    const std::lock_guard lock(mutex_);
+    for (const std::uint8_t byte : typed_) keys.push_back({byte, true});
+    typed_.clear();
+    keysTyped_.store(false, std::memory_order_release);
+}
+
+void WindowMailbox::stopWindow() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+}
+
+WindowMailbox::Wake WindowMailbox::waitForWork(Clock::time_point showFrom,
+                                               Clock::time_point pollBy) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (stopping_) return Wake::stop;
+        const Clock::time_point now = Clock::now();
+        if (fresh_ && now >= showFrom) return Wake::picture;
+        if (now >= pollBy) return Wake::poll;
+        wake_.wait_until(lock, fresh_ ? std::min(showFrom, pollBy) : pollBy);
+    }
+}
+
+const VisiblePlanes& WindowMailbox::takePicture() {
+    const std::lock_guard lock(mutex_);
+    std::swap(posted_, taken_);
+    fresh_ = false;
+    return *taken_;
+}
+
+void WindowMailbox::typed(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return;
+    const std::lock_guard lock(mutex_);
+    typed_.insert(typed_.end(), bytes.begin(), bytes.end());
+    keysTyped_.store(true, std::memory_order_release);
+}
+
+void WindowMailbox::askBreak() {
+    breakAsked_.store(true, std::memory_order_release);
+}
+
+}  // namespace pc

@@ -167,6 +167,13 @@ int injectedFault(const std::string& hostPath, FileOp op) {
     return files.fault ? files.fault(hostPath, op) : 0;
 }
 
+// A named pipe or a socket under a picture's name is no file: opened for reading and writing,
+// a pipe would wait for itself forever.
+bool isPipe(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
 int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     file.fd = -1;
     if (!hostCanHold(dosName)) {
@@ -180,6 +187,10 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
         fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return dosCodeOf(errno, op, file.hostPath);
+    if (isPipe(fd)) {
+        ::close(fd);
+        return errorCode::accessDenied;
+    }
     file.fd = fd;
     if (op == FileOp::create) noteCreated(file.hostPath);
     return 0;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -89,6 +90,7 @@ TEST(DosErrors, HostErrorsBecomeDosCodes) {
     fs::create_directory(m.pictureDir() + "/ordner.BMP");
     makeFile(m.pictureDir() + "/a/b00.3");
     makeFile(m.rootDir() + "/x.3");
+    ASSERT_EQ(::mkfifo((m.pictureDir() + "/rohr00.3").c_str(), 0600), 0);
     struct Case {
         pc::FileOp op;
         std::string dosName;
@@ -102,6 +104,8 @@ TEST(DosErrors, HostErrorsBecomeDosCodes) {
         {pc::FileOp::create, "..\\bilder\\datei\\x.3", 3},
         {pc::FileOp::open, "..\\bilder\\ordner.BMP", 5},  // a directory where the file should be
         {pc::FileOp::create, "..\\bilder\\ordner.BMP", 5},
+        {pc::FileOp::open, "..\\bilder\\rohr00.3", 5},  // a named pipe would wait for itself
+        {pc::FileOp::create, "..\\bilder\\rohr00.3", 5},
         {pc::FileOp::open, "..\\bilder\\a/b00.3", 3},
         {pc::FileOp::create, "..\\bilder\\a/b00.3", 3},
         {pc::FileOp::open, "..\\bilder\\../x.3", 3},
@@ -117,7 +121,7 @@ TEST(DosErrors, HostErrorsBecomeDosCodes) {
     }
     EXPECT_EQ(fs::file_size(m.pictureDir() + "/a/b00.3"), 0u);
     EXPECT_FALSE(fs::exists(m.rootDir() + "/y.3"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(m.pictureDir()), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m.pictureDir()), fs::directory_iterator()), 4);
 }
 
 TEST(DosErrors, FileWithoutWritePermissionCannotBeOpened) {

@@ -66,14 +66,15 @@ bool HostKeyboard::takeInput(int timeoutMs) {
 }
 
 // A key typed in the terminal stays there until it is read, so the key that ends a program is
-// left for the shell; only an unfinished escape sequence is taken in, to finish it.
+// left for the shell; only an unfinished escape sequence is taken in, to finish it. From a pipe
+// or a file nothing is left for anyone, and its input is taken in to learn of its end.
 std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
     window_.pump();
-    if (keys_.empty() && decoder_.unfinished()) takeInput(0);
+    if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) takeInput(0);
     if (!keys_.empty()) return true;
     if (inputEnded_) return std::nullopt;
-    return terminal_.hasInput();
+    return terminal_.isTerminal() && terminal_.hasInput();
 }
 
 std::optional<std::uint8_t> HostKeyboard::waitKey() {

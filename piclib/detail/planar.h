@@ -33,17 +33,4 @@ inline void writePlanes(VgaScreen& screen, std::uint16_t offsetBytes, const std:
     }
 }
 
-// One frame row of 16 bytes; the mask is read into a local first, so the copies need not
-// reload it after every byte store.
-inline void writeRow(VgaScreen& screen, std::uint16_t offsetBytes, const std::uint8_t* row) {
-    const std::uint8_t mask = screen.mapMask;
-    if (offsetBytes > 65536 - 16) {
-        writePlanes(screen, offsetBytes, row, 16);
-        return;
-    }
-    for (int k = 0; k < planeCount; ++k) {
-        if (mask & (1 << k)) std::memcpy(screen.planes[k].data() + offsetBytes, row, 16);
-    }
-}
-
 }  // namespace pc::detail

@@ -1,0 +1,457 @@
+// The programs on the host's window and clock: the live loop with the window shown and not, the
+// converters and the player against the plain file calls under them, the period at 40 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/file_replay.h"
+#include "bench/host_window_machine.h"
+#include "bench/window_watch.h"
+#include "capture/capture.h"
+#include "grey2bmp/grey2bmp.h"
+#include "grey2film/grey2film.h"
+#include "piclib/frames.h"
+#include "piclib/pc.h"
+#include "piclib/picture_store.h"
+#include "piclib/simulated_camera.h"
+#include "piclib/testing/test_machine.h"
+#include "player/player.h"
+#include "player/player_state.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using bench::FileEvent;
+using bench::HostWindowMachine;
+
+double secondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+double secondsBetween(std::uint64_t fromUs, std::uint64_t toUs) {
+    return static_cast<double>(toUs - fromUs) / 1e6;
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Whether a host path names a file of that name.
+bool isFile(const std::string& hostPath, const std::string& name) {
+    return hostPath.size() > name.size() &&
+           hostPath.compare(hostPath.size() - name.size(), name.size(), name) == 0 &&
+           hostPath[hostPath.size() - name.size() - 1] == '/';
+}
+
+// A numbered file name: "s", 7, ".3" gives s07.3.
+std::string numbered(const char* base, long n, const char* extension) {
+    std::string name(base);
+    name += sequenceText(n);
+    name += extension;
+    return name;
+}
+
+// The index of the n-th event (0 first, -1 last) that opens a file whose name ends so; the
+// log's size where there is none.
+std::size_t openingOf(const std::vector<FileEvent>& events, const std::string& name, int n) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].op == pc::FileOp::open && isFile(events[i].hostPath, name))
+            found.push_back(i);
+    }
+    if (found.empty()) return events.size();
+    return n < 0 ? found.back() : found[static_cast<std::size_t>(n)];
+}
+
+bool needsWindow(benchmark::State& state, const HostWindowMachine& m) {
+    if (m.windowOpened()) return true;
+    state.SkipWithError("no window could be opened: run with a display (Xvfb)");
+    return false;
+}
+
+// ---- The live loop ----------------------------------------------------------------------------
+
+// Twelve coarse steps take the exposure from its start at 100 ms below 1 ms, which the capture
+// takes as 0.
+constexpr int exposureSteps = 12;
+
+// The passes a run is given: about two seconds of each kind of loop.
+int livePassesFor(bool automatic, int exposureMs) {
+    if (exposureMs > 0) return automatic ? 14 : 20;
+    return automatic ? 40 : 600;
+}
+
+// Returns the passes that take the keys before the loop runs as measured.
+template <typename Machine>
+int typeLiveScript(Machine& m, bool automatic, int exposureMs) {
+    const int steps = exposureMs == 0 ? exposureSteps : 0;
+    const std::string keys = std::string(static_cast<std::size_t>(steps), 'A') + (automatic ? "Ä" : "");
+    const int setupPasses = steps + (automatic ? 1 : 0);
+    const int livePasses = livePassesFor(automatic, exposureMs);
+    m.typeLine("bild");
+    m.typeLine("V");
+    m.typeKeys(keys);
+    m.typeKeysAfterPolls(static_cast<std::uint64_t>(setupPasses + livePasses), "E");
+    m.typeLine("");
+    return setupPasses;
+}
+
+// What a run of the live loop gave, from the first pass at exposure 0 with everything set.
+struct LiveRun {
+    double passesPerSecond = 0;
+    double showShare = 0;  // of the time, spent giving pictures to the window
+    double pumpShare = 0;  // spent looking after the window's events
+};
+
+double timeShare(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends,
+                 std::uint64_t fromUs, std::uint64_t toUs) {
+    double us = 0;
+    for (std::size_t i = 0; i < starts.size() && i < ends.size(); ++i) {
+        if (starts[i] >= fromUs && ends[i] <= toUs) us += static_cast<double>(ends[i] - starts[i]);
+    }
+    return us / static_cast<double>(toUs - fromUs);
+}
+
+LiveRun livePassesOnHost(benchmark::State& state, HostWindowMachine& m, bool automatic,
+                         int exposureMs) {
+    const int setupPasses = typeLiveScript(m, automatic, exposureMs);
+    if (m.run(runCapture) != 0) state.SkipWithError("capture did not end normally");
+    const auto& polls = m.pollTimesUs();
+    const auto first = static_cast<std::size_t>(setupPasses);
+    if (polls.size() <= first + 1) return {};
+    const std::uint64_t fromUs = polls[first];
+    const std::uint64_t toUs = polls.back();
+    LiveRun run;
+    run.passesPerSecond =
+        static_cast<double>(polls.size() - 1 - first) / secondsBetween(fromUs, toUs);
+    run.showShare = timeShare(m.showTimesUs(), m.showDoneUs(), fromUs, toUs);
+    // The pumps are not logged one by one; nearly all of the run is the loop.
+    run.pumpShare = static_cast<double>(m.pumpUs()) / static_cast<double>(toUs - fromUs);
+    return run;
+}
+
+// The whole run on the test machine, whose waits cost nothing: the dialogue and the setup
+// passes are a few of its passes.
+double livePassesOnTestMachine(benchmark::State& state) {
+    pc::testing::TestMachine m;
+    pc::SimulatedCamera camera(m.clock());
+    m.attach(camera);
+    typeLiveScript(m, false, 0);
+    const auto start = SteadyClock::now();
+    if (m.run(runCapture) != 0) state.SkipWithError("capture did not end normally");
+    return static_cast<double>(m.polls()) / secondsSince(start);
+}
+
+// Each round runs the loop at exposure 0 on the test machine, on the host with a display that
+// shows nothing, and with the window; the counters are the medians of the rounds.
+void liveLoopWindow(benchmark::State& state) {
+    HostWindowMachine blind(false);
+    HostWindowMachine shown(true);
+    blind.attachSimulatedCamera();
+    shown.attachSimulatedCamera();
+    std::vector<double> test, hidden, window, showShare, pumpShare;
+    for (auto _ : state) {
+        test.push_back(livePassesOnTestMachine(state));
+        hidden.push_back(livePassesOnHost(state, blind, false, 0).passesPerSecond);
+        const LiveRun run = livePassesOnHost(state, shown, false, 0);
+        if (!needsWindow(state, shown)) return;
+        window.push_back(run.passesPerSecond);
+        showShare.push_back(run.showShare);
+        pumpShare.push_back(run.pumpShare);
+    }
+    state.counters["test_machine_passes_per_s"] = medianOf(test);
+    state.counters["no_window_passes_per_s"] = medianOf(hidden);
+    state.counters["window_passes_per_s"] = medianOf(window);
+    state.counters["window_vs_no_window"] = medianOf(window) / medianOf(hidden);
+    state.counters["window_vs_test_machine"] = medianOf(window) / medianOf(test);
+    state.counters["show_share"] = medianOf(showShare);
+    state.counters["pump_share"] = medianOf(pumpShare);
+}
+BENCHMARK(liveLoopWindow)->Iterations(9)->Unit(benchmark::kSecond);
+
+// The automatic store of every picture against the same loop without it, both with the
+// window, at the exposure given (the start value 100 ms, or 0). Each store is announced by its
+// 45 ms tone, which the host's clock waits for.
+void liveLoopAutomatic(benchmark::State& state) {
+    const auto exposureMs = static_cast<int>(state.range(0));
+    HostWindowMachine shown(true);
+    shown.attachSimulatedCamera();
+    std::vector<double> off, on;
+    for (auto _ : state) {
+        off.push_back(livePassesOnHost(state, shown, false, exposureMs).passesPerSecond);
+        if (!needsWindow(state, shown)) return;
+        on.push_back(livePassesOnHost(state, shown, true, exposureMs).passesPerSecond);
+    }
+    state.counters["off_passes_per_s"] = medianOf(off);
+    state.counters["automatic_passes_per_s"] = medianOf(on);
+    state.counters["automatic_vs_off"] = medianOf(on) / medianOf(off);
+}
+BENCHMARK(liveLoopAutomatic)->ArgName("exposure_ms")->Arg(0)->Arg(100)->Iterations(3)
+    ->Unit(benchmark::kSecond);
+
+// ---- The converters ---------------------------------------------------------------------------
+
+constexpr int seriesPerRun = 1000;
+constexpr std::size_t fullSeriesBytes = 3 * frameBufferSize;
+
+void writeFullSeries(const std::string& pictureDir) {
+    std::vector<char> bytes(fullSeriesBytes);
+    std::uint32_t seed = 1;
+    for (auto& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<char>(seed >> 16);
+    }
+    for (int n = 0; n < seriesPerRun; ++n) {
+        bytes[0] = static_cast<char>(n);
+        std::ofstream(pictureDir + "/" + numbered("s", n, ".3"), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+// A whole run over 1000 full series with the window shown, from the look at NAME00.3 for the
+// mode to the probe that finds no NAME1000.3: the window's opening, every series read,
+// converted, written and shown. The dialogue before it and the end tone and the prompt after
+// it are the user's time. The floor does the same file calls right after each run; the
+// counters are medians over the rounds, vs_floor the median of each round's own ratio.
+void conversionRun(benchmark::State& state, int (*program)(), const char* keysAfterName) {
+    HostWindowMachine m(true);
+    writeFullSeries(m.pictureDir());
+    m.typeLine("s");
+    m.typeLine("");
+    if (m.run(program) != 0) state.SkipWithError("the first run did not end normally");
+    std::vector<double> programSeconds, floorSeconds, vsFloor, loopVsFloor, windowOpeningMs;
+    for (auto _ : state) {
+        m.typeLine("s");
+        m.typeKeys(keysAfterName);
+        m.typeLine("");
+        // Each side finds the files it replaces on disk already, as a user's rerun does: a
+        // truncate of a file whose data is still being written back waits for it.
+        ::sync();
+        if (m.run(program) != 0) state.SkipWithError("the run did not end normally");
+        if (!needsWindow(state, m)) return;
+        const auto& events = m.fileEvents();
+        const std::size_t first = openingOf(events, "s00.3", 0);
+        const std::size_t loop = openingOf(events, "s00.3", 1);
+        const std::size_t last = openingOf(events, numbered("s", seriesPerRun, ".3"), -1);
+        if (last == events.size() || first >= loop || loop >= last) {
+            state.SkipWithError("the run did not read the whole series");
+            return;
+        }
+        const auto steps = bench::planReplay(events, first, last);
+        ::sync();
+        const double floor = bench::replaySeconds(steps);
+        programSeconds.push_back(secondsBetween(events[first].atUs, events[last].atUs));
+        floorSeconds.push_back(floor);
+        vsFloor.push_back(floor / programSeconds.back());
+        loopVsFloor.push_back(floor / secondsBetween(events[loop].atUs, events[last].atUs));
+        // Between the close of the look for the mode and the loop's first open: InitGraph.
+        windowOpeningMs.push_back(secondsBetween(events[first + 2].atUs, events[loop].atUs) * 1e3);
+    }
+    state.counters["series_per_s"] = seriesPerRun / medianOf(programSeconds);
+    state.counters["floor_series_per_s"] = seriesPerRun / medianOf(floorSeconds);
+    state.counters["vs_floor"] = medianOf(vsFloor);
+    state.counters["loop_vs_floor"] = medianOf(loopVsFloor);
+    state.counters["window_opening_ms"] = medianOf(windowOpeningMs);
+}
+
+// Output 00 is there from the first run, so every later run answers the question with J.
+void grey2bmpOver1000FullSeries(benchmark::State& state) {
+    conversionRun(state, runGrey2bmp, "j");
+}
+BENCHMARK(grey2bmpOver1000FullSeries)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void grey2filmOver1000FullSeries(benchmark::State& state) {
+    conversionRun(state, runGrey2film, "");
+}
+BENCHMARK(grey2filmOver1000FullSeries)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// ---- The player -------------------------------------------------------------------------------
+
+std::string filmName(int n) { return numbered("f", n, ".4"); }
+
+// Frame n's plane images: bytes that differ from frame to frame and from plane to plane.
+std::vector<std::uint8_t> filmFrame(int n, bool halfFrame) {
+    std::vector<std::uint8_t> bytes(planeImages * frameSize(halfFrame));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096 * 13 + static_cast<unsigned>(n) * 29);
+    return bytes;
+}
+
+void writeFilm(const std::string& pictureDir, int frames, bool halfFrame) {
+    for (int n = 0; n < frames; ++n) {
+        const auto bytes = filmFrame(n, halfFrame);
+        std::ofstream(pictureDir + "/" + filmName(n), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+// One frame read in a pass: its open, four reads and its close, and the open after it.
+struct FrameRead {
+    int frame;
+    std::uint64_t openUs;
+    std::uint64_t closeUs;
+    std::uint64_t nextOpenUs;
+    bool nextIsFrame;  // the next open is of the next frame, not the missing one after the film
+};
+
+std::vector<FrameRead> framesRead(const std::vector<FileEvent>& events, int frames) {
+    std::vector<FrameRead> reads;
+    for (std::size_t i = 0; i + 6 < events.size(); ++i) {
+        const FileEvent& next = events[i + 6];
+        const bool fourReads = std::all_of(events.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                           events.begin() + static_cast<std::ptrdiff_t>(i + 5),
+                                           [](const FileEvent& e) { return e.op == pc::FileOp::read; });
+        if (events[i].op != pc::FileOp::open || !fourReads ||
+            events[i + 5].op != pc::FileOp::close || next.op != pc::FileOp::open) {
+            continue;  // the dialogue's look-ups at frame 00
+        }
+        for (int n = 0; n < frames; ++n) {
+            if (!isFile(events[i].hostPath, filmName(n))) continue;
+            reads.push_back({n, events[i].atUs, events[i + 5].atUs, next.atUs,
+                             n + 1 < frames && isFile(next.hostPath, filmName(n + 1))});
+        }
+    }
+    return reads;
+}
+
+// Plays whole passes and ends on a key after the last: the player asks once for each frame it
+// shows and once after each pause.
+void playPasses(benchmark::State& state, HostWindowMachine& m, int frames, int delayMs,
+                 int passes) {
+    m.typeLine("f");
+    m.typeLine(std::to_string(delayMs));
+    m.typeKeysAfterPolls(static_cast<std::uint64_t>(passes * (frames + 1)), " ");
+    if (m.run(runPlayer) != 0) state.SkipWithError("the player did not end normally");
+    m.dropUnreadKeys();  // the key that ended the film
+}
+
+// Frames a second within a pass of 1000 frames at delay 0 with the window shown: from the
+// open of frame 00 to the open that finds no frame 1000 (the pause between passes is the
+// film's). The floor opens, reads and closes the same files right after each pass; medians
+// over the rounds, as for the converters.
+void playerAtDelay0(benchmark::State& state) {
+    constexpr int frames = 1000;
+    const bool halfFrame = state.range(0) != 0;
+    HostWindowMachine m(true);
+    writeFilm(m.pictureDir(), frames, halfFrame);
+    std::vector<double> passSeconds, floorSeconds, vsFloor, windowShare, readUs, restUs;
+    for (auto _ : state) {
+        playPasses(state, m, frames, 0, 1);
+        if (!needsWindow(state, m)) return;
+        const auto& events = m.fileEvents();
+        const std::size_t first = openingOf(events, filmName(0), -1);
+        const std::size_t last = openingOf(events, filmName(frames), -1);
+        if (last == events.size() || first >= last) {
+            state.SkipWithError("the pass did not play the whole film");
+            return;
+        }
+        const std::uint64_t fromUs = events[first].atUs;
+        const std::uint64_t toUs = events[last].atUs;
+        const double floor = bench::replaySeconds(bench::planReplay(events, first, last));
+        passSeconds.push_back(secondsBetween(fromUs, toUs));
+        floorSeconds.push_back(floor);
+        vsFloor.push_back(floor / passSeconds.back());
+        windowShare.push_back(timeShare(m.showTimesUs(), m.showDoneUs(), fromUs, toUs));
+        for (const FrameRead& read : framesRead(events, frames)) {
+            readUs.push_back(static_cast<double>(read.closeUs - read.openUs));
+            restUs.push_back(static_cast<double>(read.nextOpenUs - read.closeUs));
+        }
+    }
+    state.counters["frames_per_s"] = frames / medianOf(passSeconds);
+    state.counters["floor_frames_per_s"] = frames / medianOf(floorSeconds);
+    state.counters["vs_floor"] = medianOf(vsFloor);
+    state.counters["window_share"] = medianOf(windowShare);
+    // A frame's time split at the close of its file: the read through the picture store, and
+    // the rest (the screen, the look for a key, the window) up to the next open.
+    state.counters["read_us"] = medianOf(readUs);
+    state.counters["rest_us"] = medianOf(restUs);
+    state.SetLabel(halfFrame ? "half frames" : "full frames");
+}
+BENCHMARK(playerAtDelay0)->Arg(0)->Arg(1)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The top left corner of the screen as each film frame leaves it, made by the frame display
+// itself on the test machine: what the window must show while the frame is on.
+const std::uint8_t* framePlanes = nullptr;  // the test machine's program takes no arguments
+
+std::vector<bench::WatchedPixels> expectedCorners(int frames) {
+    std::vector<bench::WatchedPixels> corners;
+    pc::testing::TestMachine m;
+    for (int n = 0; n < frames; ++n) {
+        const auto bytes = filmFrame(n, false);
+        framePlanes = bytes.data();
+        m.run([] {
+            InitGraph();
+            for (int p = 0; p < planeImages; ++p)
+                showFrame(static_cast<std::uint8_t>(1 << p), framePlanes + p * frameBufferSize,
+                          false, 0);
+            return 0;
+        });
+        bench::WatchedPixels corner{};
+        for (int y = 0; y < bench::watchedLines; ++y) {
+            for (int x = 0; x < bench::watchedWidth; ++x)
+                corner[static_cast<std::size_t>(y * bench::watchedWidth + x)] =
+                    static_cast<std::uint8_t>(pc::colourAt(m.vga(), x, y));
+        }
+        corners.push_back(corner);
+    }
+    return corners;
+}
+
+// Three passes of 25 full frames at 40 ms on the host's clock. A frame's period runs from the
+// open of its file to the open of the next; its read from that open to the close. The error is
+// what the period holds beyond 40 ms and the read: the screen, the window and the clock's
+// lateness. A frame is held back when the X display did not show it before the next file was
+// opened (the last frame of a pass: before the missing one was looked for).
+void playerPeriodAt40Ms(benchmark::State& state) {
+    constexpr int frames = 25;
+    constexpr int passes = 3;
+    constexpr double delayMs = 40;
+    HostWindowMachine m(true);
+    writeFilm(m.pictureDir(), frames, false);
+    const auto corners = expectedCorners(frames);
+    std::vector<double> periodsMs, readsMs, errorsMs;
+    int heldBack = 0;
+    int checked = 0;
+    for (auto _ : state) {
+        bench::WindowWatch watch(HostWindowMachine::windowTitle, [&](const bench::WatchedPixels& seen) {
+            const auto match = std::find(corners.begin(), corners.end(), seen);
+            return match == corners.end() ? -1 : static_cast<int>(match - corners.begin());
+        });
+        playPasses(state, m, frames, static_cast<int>(delayMs), passes);
+        if (!needsWindow(state, m)) return;
+        const auto sightings = watch.sightings();
+        if (!watch.sawWindow()) state.SkipWithError("the window was never seen on the display");
+        for (const FrameRead& read : framesRead(m.fileEvents(), frames)) {
+            ++checked;
+            const bool seen = std::any_of(sightings.begin(), sightings.end(), [&](auto s) {
+                return s.picture == read.frame && s.atUs >= read.openUs && s.atUs < read.nextOpenUs;
+            });
+            if (!seen) ++heldBack;
+            if (!read.nextIsFrame) continue;
+            const double periodMs = static_cast<double>(read.nextOpenUs - read.openUs) / 1e3;
+            const double readMs = static_cast<double>(read.closeUs - read.openUs) / 1e3;
+            periodsMs.push_back(periodMs);
+            readsMs.push_back(readMs);
+            errorsMs.push_back(periodMs - delayMs - readMs);
+        }
+    }
+    state.counters["periods"] = static_cast<double>(periodsMs.size());
+    state.counters["median_period_ms"] = medianOf(periodsMs);
+    state.counters["median_read_ms"] = medianOf(readsMs);
+    state.counters["median_error_ms"] = medianOf(errorsMs);
+    state.counters["worst_error_ms"] = *std::max_element(errorsMs.begin(), errorsMs.end());
+    state.counters["frames_checked"] = checked;
+    state.counters["frames_held_back"] = heldBack;
+}
+BENCHMARK(playerPeriodAt40Ms)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The benchmarks' host machine: the host's window, clock, speaker and files, scripted keys.
+#include "bench/host_window_machine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "piclib/codepage.h"
+#include "piclib/host/host_clock.h"
+#include "piclib/host/key_queue.h"
+#include "piclib/host/sdl_session.h"
+#include "piclib/host/sdl_speaker.h"
+#include "piclib/host/sdl_window.h"
+#include "piclib/machine.h"
+#include "piclib/simulated_camera.h"
+
+namespace bench {
+namespace {
+
+struct ProgramEnd {
+    int status;
+};
+
+class ThrowingStopper final : public pc::Stopper {
+public:
+    [[noreturn]] void stop(int status) override { throw ProgramEnd{status}; }
+};
+
+class QuietConsole final : public pc::Console {
+public:
+    void write(std::string_view text) override { text_ += text; }
+    void clear() override {}
+    std::string text_;
+};
+
+// The window, or a display that accepts everything and shows nothing; every picture is logged.
+class LoggedDisplay final : public pc::Display {
+public:
+    LoggedDisplay(pc::SdlWindow& window, bool windowShown)
+        : window_(window), windowShown_(windowShown) {}
+
+    bool open() override {
+        opened_ = windowShown_ ? window_.open() : true;
+        return opened_;
+    }
+    void show(const pc::VgaScreen& screen) override {
+        showTimesUs_.push_back(clock_->nowUs());
+        if (windowShown_) window_.show(screen);
+        showDoneUs_.push_back(clock_->nowUs());
+    }
+    void close() override { window_.close(); }
+    void pump() override {
+        const std::uint64_t startUs = clock_->nowUs();
+        window_.pump();
+        pumpUs_ += clock_->nowUs() - startUs;
+        ++pumps_;
+    }
+
+    pc::Clock* clock_ = nullptr;  // the host clock, which is built on this display
+    bool opened_ = false;
+    std::uint64_t pumps_ = 0;
+    std::uint64_t pumpUs_ = 0;
+    std::vector<std::uint64_t> showTimesUs_;
+    std::vector<std::uint64_t> showDoneUs_;
+
+private:
+    pc::SdlWindow& window_;
+    bool windowShown_;
+};
+
+struct ScriptedKey {
+    std::uint8_t byte;
+    std::uint64_t duePolls;
+};
+
+class ScriptedKeyboard final : public pc::Keyboard {
+public:
+    ScriptedKeyboard(pc::Clock& clock, pc::Display& display) : clock_(clock), display_(display) {}
+
+    std::optional<bool> keyWaiting() override {
+        pollTimesUs_.push_back(clock_.nowUs());
+        if (keys_.empty()) return std::nullopt;
+        return keys_.front().duePolls <= pollTimesUs_.size() + pollsBefore_;
+    }
+
+    // A key not yet due arrives at once: nothing in the benchmarks waits on a key in the loop.
+    std::optional<std::uint8_t> waitKey() override {
+        display_.pump();
+        if (keys_.empty()) return std::nullopt;
+        const std::uint8_t key = keys_.front().byte;
+        keys_.pop_front();
+        return key;
+    }
+
+    // Every line of a script ends with its Enter key; input without one has ended.
+    std::optional<std::string> readLine() override {
+        display_.pump();
+        const auto enter = std::find_if(keys_.begin(), keys_.end(),
+                                        [](const ScriptedKey& key) { return key.byte == '\r'; });
+        if (enter == keys_.end()) return std::nullopt;
+        std::string line;
+        for (auto key = keys_.begin(); key != enter; ++key) line += static_cast<char>(key->byte);
+        keys_.erase(keys_.begin(), enter + 1);
+        return line;
+    }
+
+    std::uint64_t polls() const { return pollTimesUs_.size() + pollsBefore_; }
+    void startLog() {
+        pollsBefore_ += pollTimesUs_.size();
+        pollTimesUs_.clear();
+    }
+
+    std::deque<ScriptedKey> keys_;
+    std::vector<std::uint64_t> pollTimesUs_;
+
+private:
+    pc::Clock& clock_;
+    pc::Display& display_;
+    std::uint64_t pollsBefore_ = 0;
+};
+
+std::string makeRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bitcam-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory tree");
+    return pattern;
+}
+
+}  // namespace
+
+struct HostWindowMachine::Devices {
+    explicit Devices(bool windowShown) : display(window, windowShown) { display.clock_ = &clock; }
+
+    std::string root = makeRoot();
+    ThrowingStopper stopper;
+    pc::KeyQueue windowKeys;  // nobody types into the window during a benchmark
+    pc::SdlWindow window{windowTitle, windowKeys, stopper};
+    LoggedDisplay display;
+    pc::HostClock clock{display};
+    ScriptedKeyboard keyboard{clock, display};
+    QuietConsole console;
+    pc::SdlSpeaker speaker;
+    pc::NothingConnected nothing;
+    std::optional<pc::SimulatedCamera> camera;
+    pc::FileSystem files;
+    std::vector<FileEvent> fileEvents;
+    pc::Machine machine;
+};
+
+HostWindowMachine::HostWindowMachine(bool windowShown) {
+    pc::prepareSdl("benchmark");
+    devices_ = std::make_unique<Devices>(windowShown);
+    Devices& d = *devices_;
+    std::filesystem::create_directory(d.root + "/work");
+    std::filesystem::create_directory(d.root + "/bilder");
+    d.files.workDir = d.root + "/work";
+    // The fault hook sees every operation before it is done; it only notes the time, and the
+    // path where a file is opened (the calls up to its close are on that file).
+    d.files.fault = [&d](const std::string& hostPath, pc::FileOp op) {
+        const bool opening = op == pc::FileOp::open || op == pc::FileOp::create;
+        d.fileEvents.push_back({op, opening ? hostPath : std::string(), d.clock.nowUs()});
+        return 0;
+    };
+    d.machine = pc::Machine{&d.display, &d.console, &d.keyboard, &d.clock,
+                            &d.speaker, &d.nothing, &d.files,    &d.stopper};
+}
+
+HostWindowMachine::~HostWindowMachine() {
+    devices_->window.close();
+    devices_->speaker.close();
+    std::error_code ignored;
+    std::filesystem::remove_all(devices_->root, ignored);
+    devices_.reset();
+}
+
+void HostWindowMachine::typeLine(std::string_view line) {
+    typeKeys(line);
+    typeKeys("\r");
+}
+
+void HostWindowMachine::typeKeys(std::string_view keys) { typeKeysAfterPolls(0, keys); }
+
+void HostWindowMachine::typeKeysAfterPolls(std::uint64_t polls, std::string_view keys) {
+    const std::uint64_t due = devices_->keyboard.polls() + polls;
+    for (const char c : cp437(keys)) {
+        devices_->keyboard.keys_.push_back({static_cast<std::uint8_t>(c), due});
+    }
+}
+
+void HostWindowMachine::dropUnreadKeys() { devices_->keyboard.keys_.clear(); }
+
+void HostWindowMachine::attachSimulatedCamera() {
+    devices_->machine.parallel = &devices_->camera.emplace(devices_->clock);
+}
+
+int HostWindowMachine::run(int (*program)()) {
+    Devices& d = *devices_;
+    d.fileEvents.clear();
+    d.fileEvents.reserve(100'000);
+    d.keyboard.startLog();
+    d.keyboard.pollTimesUs_.reserve(1'000'000);
+    d.display.showTimesUs_.clear();
+    d.display.showDoneUs_.clear();
+    d.display.opened_ = false;
+    d.display.pumps_ = 0;
+    d.display.pumpUs_ = 0;
+    d.console.text_.clear();
+    pc::installMachine(d.machine);
+    int status = 0;
+    try {
+        status = program();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    d.window.close();
+    return status;
+}
+
+bool HostWindowMachine::windowOpened() const { return devices_->display.opened_; }
+const std::vector<FileEvent>& HostWindowMachine::fileEvents() const { return devices_->fileEvents; }
+const std::vector<std::uint64_t>& HostWindowMachine::pollTimesUs() const {
+    return devices_->keyboard.pollTimesUs_;
+}
+const std::vector<std::uint64_t>& HostWindowMachine::showTimesUs() const {
+    return devices_->display.showTimesUs_;
+}
+const std::vector<std::uint64_t>& HostWindowMachine::showDoneUs() const {
+    return devices_->display.showDoneUs_;
+}
+std::uint64_t HostWindowMachine::pumps() const { return devices_->display.pumps_; }
+std::uint64_t HostWindowMachine::pumpUs() const { return devices_->display.pumpUs_; }
+std::string HostWindowMachine::transcript() const { return devices_->console.text_; }
+std::string HostWindowMachine::pictureDir() const { return devices_->root + "/bilder"; }
+
+}  // namespace bench

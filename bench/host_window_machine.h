@@ -1,0 +1,62 @@
+// A machine of the host's own window, clock, speaker and files, with scripted keys and a log.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "piclib/dos_files.h"
+
+namespace bench {
+
+// One file operation as the program started it, with the host clock's time. The programs use
+// one file at a time: the reads, writes and close after an open are on the file it opened.
+struct FileEvent {
+    pc::FileOp op;
+    std::string hostPath;  // only where a file is opened or created
+    std::uint64_t atUs;
+};
+
+// The programs run in process on the host's SDL window (or, with windowShown false, on a
+// display that takes the pictures and shows nothing), the host's monotonic clock and sleeps,
+// the SDL speaker and the real files of a fresh directory tree. Only the keyboard is scripted:
+// keys come after a number of polls, as on the test machine, and no terminal is involved.
+class HostWindowMachine {
+public:
+    static constexpr const char* windowTitle = "benchmark";
+
+    explicit HostWindowMachine(bool windowShown);
+    ~HostWindowMachine();
+    HostWindowMachine(const HostWindowMachine&) = delete;
+    HostWindowMachine& operator=(const HostWindowMachine&) = delete;
+
+    // Input in UTF-8, typed in code page 437; lines get their Enter key.
+    void typeLine(std::string_view line);
+    void typeKeys(std::string_view keys);
+    void typeKeysAfterPolls(std::uint64_t polls, std::string_view keys);  // counted from now
+    void dropUnreadKeys();
+    void attachSimulatedCamera();
+
+    // Runs a program's work function and returns its exit status; the logs start afresh.
+    int run(int (*program)());
+
+    bool windowOpened() const;  // whether the last run's InitGraph found a display
+    const std::vector<FileEvent>& fileEvents() const;
+    const std::vector<std::uint64_t>& pollTimesUs() const;  // one entry per keyWaiting
+    const std::vector<std::uint64_t>& showTimesUs() const;  // one entry per picture shown
+    const std::vector<std::uint64_t>& showDoneUs() const;   // when the window had shown it
+    // How often the window was looked after for events in the last run, and the time it took.
+    std::uint64_t pumps() const;
+    std::uint64_t pumpUs() const;
+    std::string transcript() const;  // console output of the last run, code page 437
+    std::string pictureDir() const;  // host path of "..\bilder\"
+
+    struct Devices;
+
+private:
+    std::unique_ptr<Devices> devices_;
+};
+
+}  // namespace bench

@@ -174,13 +174,7 @@ bool isPipe(int fd) {
     return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
-int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
-    file.fd = -1;
-    if (!hostCanHold(dosName)) {
-        file.hostPath.clear();
-        return errorCode::pathNotFound;
-    }
-    file.hostPath = hostPathOf(*machine().files, dosName);
+int openAt(DosFile& file, FileOp op, int flags) {
     if (const int code = injectedFault(file.hostPath, op)) return code;
     int fd = -1;
     do {
@@ -192,8 +186,66 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
         return errorCode::accessDenied;
     }
     file.fd = fd;
-    if (op == FileOp::create) noteCreated(file.hostPath);
     return 0;
+}
+
+// The folders of the names, found once a run: "..\bilder\" is looked up for the first file
+// and kept while it is there.
+std::unordered_map<std::string, std::string> foundFolders;
+
+std::string folderOf(const FileSystem& files, std::string_view dosFolder) {
+    const std::string key = files.workDir + '\n' + std::string(dosFolder);
+    if (const auto found = foundFolders.find(key); found != foundFolders.end()) {
+        return found->second;
+    }
+    std::string path = files.workDir == "." ? std::string() : files.workDir;
+    std::size_t start = 0;
+    while (start < dosFolder.size()) {
+        const auto end = dosFolder.find(dosSeparator, start);
+        if (end > start) path = joined(path, entryFor(path, dosFolder.substr(start, end - start)));
+        start = end + 1;
+    }
+    struct stat status {};
+    if (::stat(path.empty() ? "." : path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        foundFolders.emplace(key, path);
+    }
+    return path;
+}
+
+// A name's folder part up to and with its last separator, and the file's name behind it.
+std::pair<std::string_view, std::string_view> splitName(std::string_view dosName) {
+    const auto slash = dosName.rfind(dosSeparator);
+    if (slash == std::string_view::npos) return {{}, dosName};
+    return {dosName.substr(0, slash + 1), dosName.substr(slash + 1)};
+}
+
+std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
+    const auto [folder, name] = splitName(dosName);
+    return joined(folderOf(files, folder), utf8(name));
+}
+
+// An existing file is first opened under its name as typed, which needs no look at the folder;
+// only when that finds nothing is the folder searched for the name in another letter case.
+int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
+    file.fd = -1;
+    if (!hostCanHold(dosName)) {
+        file.hostPath.clear();
+        return errorCode::pathNotFound;
+    }
+    const FileSystem& files = *machine().files;
+    if (op == FileOp::open) {
+        file.hostPath = typedPathOf(files, dosName);
+        const int code = openAt(file, op, flags);
+        if (code != errorCode::fileNotFound) return code;
+        std::string found = hostPathOf(files, dosName);
+        if (found == file.hostPath) return code;
+        file.hostPath = std::move(found);
+    } else {
+        file.hostPath = hostPathOf(files, dosName);
+    }
+    const int code = openAt(file, op, flags);
+    if (code == 0 && op == FileOp::create) noteCreated(file.hostPath);
+    return code;
 }
 
 // Repeats a transfer until all bytes went through or it moved none; an interrupted call is
@@ -217,15 +269,9 @@ int transferAll(DosFile& file, FileOp op, std::size_t count, std::size_t& bytesD
 
 std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
     if (!hostCanHold(dosName)) return {};
-    std::string path = files.workDir == "." ? std::string() : files.workDir;
-    std::size_t start = 0;
-    while (start <= dosName.size()) {
-        auto end = dosName.find(dosSeparator, start);
-        if (end == std::string_view::npos) end = dosName.size();
-        if (end > start) path = joined(path, entryFor(path, dosName.substr(start, end - start)));
-        start = end + 1;
-    }
-    return path;
+    const auto [folder, name] = splitName(dosName);
+    const std::string dir = folderOf(files, folder);
+    return name.empty() ? dir : joined(dir, entryFor(dir, name));
 }
 
 // Every existing file is opened for reading and writing, also where it is only read, so a

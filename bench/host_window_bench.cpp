@@ -151,31 +151,37 @@ double livePassesOnTestMachine(benchmark::State& state) {
 }
 
 // Each round runs the loop at exposure 0 on the test machine, on the host with a display that
-// shows nothing, and with the window; the counters are the medians of the rounds.
+// shows nothing, and with the window, the last two in turns of order so that a drift in the
+// machine's load charges neither. The ratios are the medians of each round's own ratio.
 void liveLoopWindow(benchmark::State& state) {
     HostWindowMachine blind(false);
     HostWindowMachine shown(true);
     blind.attachSimulatedCamera();
     shown.attachSimulatedCamera();
-    std::vector<double> test, hidden, window, showShare, pumpShare;
+    std::vector<double> test, hidden, window, vsHidden, vsTest, showShare, pumpShare;
     for (auto _ : state) {
-        test.push_back(livePassesOnTestMachine(state));
+        const bool windowFirst = test.size() % 2 == 1;
+        LiveRun run;
+        if (windowFirst) run = livePassesOnHost(state, shown, false, 0);
         hidden.push_back(livePassesOnHost(state, blind, false, 0).passesPerSecond);
-        const LiveRun run = livePassesOnHost(state, shown, false, 0);
+        if (!windowFirst) run = livePassesOnHost(state, shown, false, 0);
         if (!needsWindow(state, shown)) return;
+        test.push_back(livePassesOnTestMachine(state));
         window.push_back(run.passesPerSecond);
+        vsHidden.push_back(run.passesPerSecond / hidden.back());
+        vsTest.push_back(run.passesPerSecond / test.back());
         showShare.push_back(run.showShare);
         pumpShare.push_back(run.pumpShare);
     }
     state.counters["test_machine_passes_per_s"] = medianOf(test);
     state.counters["no_window_passes_per_s"] = medianOf(hidden);
     state.counters["window_passes_per_s"] = medianOf(window);
-    state.counters["window_vs_no_window"] = medianOf(window) / medianOf(hidden);
-    state.counters["window_vs_test_machine"] = medianOf(window) / medianOf(test);
+    state.counters["window_vs_no_window"] = medianOf(vsHidden);
+    state.counters["window_vs_test_machine"] = medianOf(vsTest);
     state.counters["show_share"] = medianOf(showShare);
     state.counters["pump_share"] = medianOf(pumpShare);
 }
-BENCHMARK(liveLoopWindow)->Iterations(9)->Unit(benchmark::kSecond);
+BENCHMARK(liveLoopWindow)->Iterations(11)->Unit(benchmark::kSecond);
 
 // The automatic store of every picture against the same loop without it, both with the
 // window, at the exposure given (the start value 100 ms, or 0). Each store is announced by its
@@ -228,6 +234,7 @@ void conversionRun(benchmark::State& state, int (*program)(), const char* keysAf
     m.typeLine("");
     if (m.run(program) != 0) state.SkipWithError("the first run did not end normally");
     std::vector<double> programSeconds, floorSeconds, vsFloor, loopVsFloor, windowOpeningMs;
+    std::vector<double> callsUs, betweenUs;
     for (auto _ : state) {
         m.typeLine("s");
         m.typeKeys(keysAfterName);
@@ -254,12 +261,24 @@ void conversionRun(benchmark::State& state, int (*program)(), const char* keysAf
         loopVsFloor.push_back(floor / secondsBetween(events[loop].atUs, events[last].atUs));
         // Between the close of the look for the mode and the loop's first open: InitGraph.
         windowOpeningMs.push_back(secondsBetween(events[first + 2].atUs, events[loop].atUs) * 1e3);
+        // The loop's time split at each close: from an open to its close the file calls, from
+        // a close to the next open the close and the program's own work between two files.
+        double calls = 0;
+        double between = 0;
+        for (std::size_t i = loop; i < last; ++i) {
+            const auto us = static_cast<double>(events[i + 1].atUs - events[i].atUs);
+            (events[i].op == pc::FileOp::close ? between : calls) += us;
+        }
+        callsUs.push_back(calls / seriesPerRun);
+        betweenUs.push_back(between / seriesPerRun);
     }
     state.counters["series_per_s"] = seriesPerRun / medianOf(programSeconds);
     state.counters["floor_series_per_s"] = seriesPerRun / medianOf(floorSeconds);
     state.counters["vs_floor"] = medianOf(vsFloor);
     state.counters["loop_vs_floor"] = medianOf(loopVsFloor);
     state.counters["window_opening_ms"] = medianOf(windowOpeningMs);
+    state.counters["calls_us"] = medianOf(callsUs);
+    state.counters["between_us"] = medianOf(betweenUs);
 }
 
 // Output 00 is there from the first run, so every later run answers the question with J.

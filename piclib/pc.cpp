@@ -276,7 +276,8 @@ void speakerOff() { installed->speaker->off(); }
 
 std::uint16_t randomBelow(std::uint16_t n) {
     pc::randomSeed = pc::randomSeed * 134775813u + 1u;
-    return n == 0 ? 0 : static_cast<std::uint16_t>((pc::randomSeed >> 16) % n);
+    if (n == 0) return 0;
+    return static_cast<std::uint16_t>((pc::randomSeed >> 16) % n);
 }
 
 void runtimeError(int code, std::string_view place) {

@@ -53,8 +53,8 @@ int livePasses() {
         handleKeys();
         showFrame(0x0F, capture.liveFrame, capture.halfFrame, 0);
     }
-    running->counters["passes"] = benchmark::Counter(static_cast<double>(running->iterations()),
-                                                     benchmark::Counter::kIsRate);
+    running->counters["passes"] =
+        benchmark::Counter(static_cast<double>(running->iterations()), benchmark::Counter::kIsRate);
     return 0;
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 using Call = ReplayStep::Call;
 
-bool transfers(pc::FileOp op) { return op == pc::FileOp::read || op == pc::FileOp::write; }
+bool transfers(pc::FileOp op) {
+    return op == pc::FileOp::read || op == pc::FileOp::write;
+}
 
 std::size_t fileBytes(const std::string& hostPath) {
     struct stat status {};

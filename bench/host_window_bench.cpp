@@ -93,7 +93,8 @@ int livePassesFor(bool automatic, int exposureMs) {
 template <typename Machine>
 int typeLiveScript(Machine& m, bool automatic, int exposureMs) {
     const int steps = exposureMs == 0 ? exposureSteps : 0;
-    const std::string keys = std::string(static_cast<std::size_t>(steps), 'A') + (automatic ? "Ä" : "");
+    const std::string keys =
+        std::string(static_cast<std::size_t>(steps), 'A') + (automatic ? "Ä" : "");
     const int setupPasses = steps + (automatic ? 1 : 0);
     const int livePasses = livePassesFor(automatic, exposureMs);
     m.typeLine("bild");
@@ -200,7 +201,11 @@ void liveLoopAutomatic(benchmark::State& state) {
     state.counters["automatic_passes_per_s"] = medianOf(on);
     state.counters["automatic_vs_off"] = medianOf(on) / medianOf(off);
 }
-BENCHMARK(liveLoopAutomatic)->ArgName("exposure_ms")->Arg(0)->Arg(100)->Iterations(3)
+BENCHMARK(liveLoopAutomatic)
+    ->ArgName("exposure_ms")
+    ->Arg(0)
+    ->Arg(100)
+    ->Iterations(3)
     ->Unit(benchmark::kSecond);
 
 // ---- The converters ---------------------------------------------------------------------------
@@ -294,7 +299,9 @@ BENCHMARK(grey2filmOver1000FullSeries)->Iterations(7)->Unit(benchmark::kMillisec
 
 // ---- The player -------------------------------------------------------------------------------
 
-std::string filmName(int n) { return numbered("f", n, ".4"); }
+std::string filmName(int n) {
+    return numbered("f", n, ".4");
+}
 
 // Frame n's plane images: bytes that differ from frame to frame and from plane to plane.
 std::vector<std::uint8_t> filmFrame(int n, bool halfFrame) {
@@ -326,9 +333,10 @@ std::vector<FrameRead> framesRead(const std::vector<FileEvent>& events, int fram
     std::vector<FrameRead> reads;
     for (std::size_t i = 0; i + 6 < events.size(); ++i) {
         const FileEvent& next = events[i + 6];
-        const bool fourReads = std::all_of(events.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                           events.begin() + static_cast<std::ptrdiff_t>(i + 5),
-                                           [](const FileEvent& e) { return e.op == pc::FileOp::read; });
+        const bool fourReads =
+            std::all_of(events.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                        events.begin() + static_cast<std::ptrdiff_t>(i + 5),
+                        [](const FileEvent& e) { return e.op == pc::FileOp::read; });
         if (events[i].op != pc::FileOp::open || !fourReads ||
             events[i + 5].op != pc::FileOp::close || next.op != pc::FileOp::open) {
             continue;  // the dialogue's look-ups at frame 00
@@ -345,7 +353,7 @@ std::vector<FrameRead> framesRead(const std::vector<FileEvent>& events, int fram
 // Plays whole passes and ends on a key after the last: the player asks once for each frame it
 // shows and once after each pause.
 void playPasses(benchmark::State& state, HostWindowMachine& m, int frames, int delayMs,
-                 int passes) {
+                int passes) {
     m.typeLine("f");
     m.typeLine(std::to_string(delayMs));
     m.typeKeysAfterPolls(static_cast<std::uint64_t>(passes * (frames + 1)), " ");
@@ -441,10 +449,11 @@ void playerPeriodAt40Ms(benchmark::State& state) {
     int heldBack = 0;
     int checked = 0;
     for (auto _ : state) {
-        bench::WindowWatch watch(HostWindowMachine::windowTitle, [&](const bench::WatchedPixels& seen) {
-            const auto match = std::find(corners.begin(), corners.end(), seen);
-            return match == corners.end() ? -1 : static_cast<int>(match - corners.begin());
-        });
+        bench::WindowWatch watch(
+            HostWindowMachine::windowTitle, [&](const bench::WatchedPixels& seen) {
+                const auto match = std::find(corners.begin(), corners.end(), seen);
+                return match == corners.end() ? -1 : static_cast<int>(match - corners.begin());
+            });
         playPasses(state, m, frames, static_cast<int>(delayMs), passes);
         if (!needsWindow(state, m)) return;
         const auto sightings = watch.sightings();

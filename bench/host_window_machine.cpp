@@ -181,7 +181,9 @@ void HostWindowMachine::typeLine(std::string_view line) {
     typeKeys("\r");
 }
 
-void HostWindowMachine::typeKeys(std::string_view keys) { typeKeysAfterPolls(0, keys); }
+void HostWindowMachine::typeKeys(std::string_view keys) {
+    typeKeysAfterPolls(0, keys);
+}
 
 void HostWindowMachine::typeKeysAfterPolls(std::uint64_t polls, std::string_view keys) {
     const std::uint64_t due = devices_->keyboard.polls() + polls;
@@ -190,7 +192,9 @@ void HostWindowMachine::typeKeysAfterPolls(std::uint64_t polls, std::string_view
     }
 }
 
-void HostWindowMachine::dropUnreadKeys() { devices_->keyboard.keys_.clear(); }
+void HostWindowMachine::dropUnreadKeys() {
+    devices_->keyboard.keys_.clear();
+}
 
 void HostWindowMachine::attachSimulatedCamera() {
     devices_->machine.parallel = &devices_->camera.emplace(devices_->clock);
@@ -219,8 +223,12 @@ int HostWindowMachine::run(int (*program)()) {
     return status;
 }
 
-bool HostWindowMachine::windowOpened() const { return devices_->display.opened_; }
-const std::vector<FileEvent>& HostWindowMachine::fileEvents() const { return devices_->fileEvents; }
+bool HostWindowMachine::windowOpened() const {
+    return devices_->display.opened_;
+}
+const std::vector<FileEvent>& HostWindowMachine::fileEvents() const {
+    return devices_->fileEvents;
+}
 const std::vector<std::uint64_t>& HostWindowMachine::pollTimesUs() const {
     return devices_->keyboard.pollTimesUs_;
 }
@@ -230,9 +238,17 @@ const std::vector<std::uint64_t>& HostWindowMachine::showTimesUs() const {
 const std::vector<std::uint64_t>& HostWindowMachine::showDoneUs() const {
     return devices_->display.showDoneUs_;
 }
-std::uint64_t HostWindowMachine::pumps() const { return devices_->display.pumps_; }
-std::uint64_t HostWindowMachine::pumpUs() const { return devices_->display.pumpUs_; }
-std::string HostWindowMachine::transcript() const { return devices_->console.text_; }
-std::string HostWindowMachine::pictureDir() const { return devices_->root + "/bilder"; }
+std::uint64_t HostWindowMachine::pumps() const {
+    return devices_->display.pumps_;
+}
+std::uint64_t HostWindowMachine::pumpUs() const {
+    return devices_->display.pumpUs_;
+}
+std::string HostWindowMachine::transcript() const {
+    return devices_->console.text_;
+}
+std::string HostWindowMachine::pictureDir() const {
+    return devices_->root + "/bilder";
+}
 
 }  // namespace bench

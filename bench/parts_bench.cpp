@@ -85,17 +85,27 @@ void programPart(benchmark::State& state, void (*thePart)()) {
 
 std::uint16_t bytesRead = 0;
 
-void readFilmFrame() { readFrames("f00.4", buffers, bytesRead, false, 4); }
-void readSeries() { readFrames("s00.3", buffers, bytesRead, false, 3); }
-void storeColour() { storeColourPicture(buffers, "o00", false); }
-void statusLine() { showStatus("o999"); }
+void readFilmFrame() {
+    readFrames("f00.4", buffers, bytesRead, false, 4);
+}
+void readSeries() {
+    readFrames("s00.3", buffers, bytesRead, false, 3);
+}
+void storeColour() {
+    storeColourPicture(buffers, "o00", false);
+}
+void statusLine() {
+    showStatus("o999");
+}
 void writeFilmFrame() {
     pc::DosFile file;
     createChecked("f00.4", file);
     for (int p = 0; p < 4; ++p) writeFrame(buffers + p * frameBufferSize, file, false);
     closeChecked(file);
 }
-void probeSeries() { benchmark::DoNotOptimize(fileExists("s00.3")); }
+void probeSeries() {
+    benchmark::DoNotOptimize(fileExists("s00.3"));
+}
 void lookUpName() {
     benchmark::DoNotOptimize(pc::hostPathOf(*pc::machine().files, picturePath("f00.4")));
 }

@@ -17,4 +17,6 @@ int openWindowOnly() {
 
 }  // namespace
 
-int main() { return runOnHost(openWindowOnly, "window_floor", false); }
+int main() {
+    return runOnHost(openWindowOnly, "window_floor", false);
+}

@@ -25,7 +25,9 @@ std::uint64_t monotonicUs() {
 }
 
 // A window may go away between the question and the answer; that is no reason to stop.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 // The window of that title at or below under, or None.
 Window windowTitled(Display* display, Window under, const std::string& title) {
@@ -59,8 +61,8 @@ std::optional<Placement> placementOf(Display* display, Window window) {
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
         return std::nullopt;
     Placement place;
-    place.scale = std::max(1, std::min(attributes.width / pc::screenWidth,
-                                       attributes.height / pc::screenHeight));
+    place.scale = std::max(
+        1, std::min(attributes.width / pc::screenWidth, attributes.height / pc::screenHeight));
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display),
                           (attributes.width - place.scale * pc::screenWidth) / 2,
@@ -72,15 +74,16 @@ std::optional<Placement> placementOf(Display* display, Window window) {
 std::uint8_t paletteIndexOf(unsigned long pixel) {
     const auto rgb = static_cast<std::uint32_t>(pixel & 0xFFFFFF);
     const auto found = std::find(pc::defaultPalette.begin(), pc::defaultPalette.end(), rgb);
-    return found == pc::defaultPalette.end() ? 0xFF
-                                             : static_cast<std::uint8_t>(found - pc::defaultPalette.begin());
+    return found == pc::defaultPalette.end()
+               ? 0xFF
+               : static_cast<std::uint8_t>(found - pc::defaultPalette.begin());
 }
 
 std::optional<WatchedPixels> grab(Display* display, const Placement& place) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), place.x, place.y,
-                              static_cast<unsigned>(watchedWidth * place.scale),
-                              static_cast<unsigned>(watchedLines * place.scale), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), place.x, place.y,
+                  static_cast<unsigned>(watchedWidth * place.scale),
+                  static_cast<unsigned>(watchedLines * place.scale), AllPlanes, ZPixmap);
     if (!image) return std::nullopt;
     WatchedPixels pixels{};
     for (int y = 0; y < watchedLines; ++y) {

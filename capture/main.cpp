@@ -2,4 +2,6 @@
 #include "capture/capture.h"
 #include "piclib/host/host_machine.h"
 
-int main() { return runOnHost(runCapture, "capture", true); }
+int main() {
+    return runOnHost(runCapture, "capture", true);
+}

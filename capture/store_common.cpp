@@ -1,7 +1,6 @@
 // What the stores share: the numbered name, the store tone and the texts of a running series.
-#include "capture/detail/stores.h"
-
 #include "capture/capture_state.h"
+#include "capture/detail/stores.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 
@@ -24,7 +23,9 @@ std::string behindLabel(std::string_view digit) {
 
 }  // namespace
 
-std::string numberedName(std::int32_t counter) { return capture.baseName + sequenceText(counter); }
+std::string numberedName(std::int32_t counter) {
+    return capture.baseName + sequenceText(counter);
+}
 
 void soundStoreTone() {
     speakerOn(storeToneHz);
@@ -37,9 +38,15 @@ void drawSeriesText(int colour, std::string_view text) {
     OutTextXY(seriesTextX, seriesTextY, text);
 }
 
-void showExposureLabel() { drawSeriesText(labelColour, exposureLabel); }
-void showExposureDigit(std::string_view digit) { drawSeriesText(digitColour, behindLabel(digit)); }
-void eraseExposureDigit(std::string_view digit) { drawSeriesText(eraseColour, behindLabel(digit)); }
+void showExposureLabel() {
+    drawSeriesText(labelColour, exposureLabel);
+}
+void showExposureDigit(std::string_view digit) {
+    drawSeriesText(digitColour, behindLabel(digit));
+}
+void eraseExposureDigit(std::string_view digit) {
+    drawSeriesText(eraseColour, behindLabel(digit));
+}
 
 void eraseExposureLabel(std::string_view lastDigit) {
     drawSeriesText(eraseColour, std::string(exposureLabel) + std::string(lastDigit));

@@ -17,7 +17,9 @@ inline constexpr std::uint32_t halfColourBmpSize = 8310;
 inline constexpr std::uint32_t fullColourBmpSize = 16502;
 inline constexpr std::uint32_t halfGreySeriesSize = 6144;
 inline constexpr std::uint32_t halfFilmFrameSize = 8192;
-inline constexpr std::uint16_t colourPictureSize(bool halfFrame) { return halfFrame ? 8192 : 16384; }
+inline constexpr std::uint16_t colourPictureSize(bool halfFrame) {
+    return halfFrame ? 8192 : 16384;
+}
 
 // The 32-bit little-endian file size field at offset 2 of a BMP header.
 std::uint32_t bmpFileSizeField(const std::uint8_t* header);

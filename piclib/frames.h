@@ -14,7 +14,9 @@ inline constexpr std::uint16_t frameBufferSize = 4096;
 using Frame = std::uint8_t[frameBufferSize];
 
 // Bytes of a frame that are read, written, shown or converted.
-constexpr std::uint16_t frameSize(bool halfFrame) { return halfFrame ? 2048 : 4096; }
+constexpr std::uint16_t frameSize(bool halfFrame) {
+    return halfFrame ? 2048 : 4096;
+}
 
 // Four grey levels from three exposures as screen plane bytes: the shortest exposure that set a
 // pixel decides. Planes 0 to 2 light from the middle exposure up (colours 15 and 7), plane 3

@@ -82,10 +82,16 @@ void installMachine(Machine& machine) {
     videoWritesSinceTick = 0;
 }
 
-Machine& machine() { return *installed; }
-VgaScreen& screen() { return vga; }
+Machine& machine() {
+    return *installed;
+}
+VgaScreen& screen() {
+    return vga;
+}
 
-void endOfInput() { stopWith(breakStatus); }
+void endOfInput() {
+    stopWith(breakStatus);
+}
 
 // Video memory was written: the window catches up now and then, not on every write.
 void screenWritten() {
@@ -175,27 +181,39 @@ void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint1
 
 void portOut(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case pc::parallelData: installed->parallel->writeData(value); break;
-        case pc::parallelControl: installed->parallel->writeControl(value); break;
-        case pc::sequencerIndexPort: vga.sequencerIndex = value; break;
+        case pc::parallelData:
+            installed->parallel->writeData(value);
+            break;
+        case pc::parallelControl:
+            installed->parallel->writeControl(value);
+            break;
+        case pc::sequencerIndexPort:
+            vga.sequencerIndex = value;
+            break;
         case pc::sequencerDataPort:
             if (vga.sequencerIndex == pc::mapMaskRegister) pc::detail::selectMapMask(vga, value);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 std::uint8_t portIn(std::uint16_t port) {
     switch (port) {
-        case pc::parallelStatus: return installed->parallel->readStatus();
-        case pc::sequencerIndexPort: return vga.sequencerIndex;
+        case pc::parallelStatus:
+            return installed->parallel->readStatus();
+        case pc::sequencerIndexPort:
+            return vga.sequencerIndex;
         case pc::sequencerDataPort:
             return vga.sequencerIndex == pc::mapMaskRegister ? vga.mapMask : 0xFF;
-        default: return 0xFF;
+        default:
+            return 0xFF;
     }
 }
 
-void writeText(std::string_view text) { installed->console->write(text); }
+void writeText(std::string_view text) {
+    installed->console->write(text);
+}
 
 void writeLine(std::string_view text) {
     std::string line(text);
@@ -208,7 +226,9 @@ void writeChar(std::uint8_t character) {
     installed->console->write(std::string_view(text, 1));
 }
 
-void clearConsole() { installed->console->clear(); }
+void clearConsole() {
+    installed->console->clear();
+}
 
 std::string readLine() {
     pc::showBeforeWait();
@@ -271,8 +291,12 @@ void waitMs(std::uint16_t ms) {
     if (ms > 0) installed->clock->waitMs(ms);
 }
 
-void speakerOn(std::uint16_t toneHz) { installed->speaker->on(toneHz); }
-void speakerOff() { installed->speaker->off(); }
+void speakerOn(std::uint16_t toneHz) {
+    installed->speaker->on(toneHz);
+}
+void speakerOff() {
+    installed->speaker->off();
+}
 
 std::uint16_t randomBelow(std::uint16_t n) {
     pc::randomSeed = pc::randomSeed * 134775813u + 1u;

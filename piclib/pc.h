@@ -25,9 +25,9 @@ void writeText(std::string_view text);
 void writeLine(std::string_view text = {});
 void writeChar(std::uint8_t character);
 void clearConsole();
-std::string readLine();         // the line up to Enter, at most 255 characters
-std::uint8_t readFirstChar();   // first character of a line, 13 when the line is empty
-std::int16_t readInteger();     // first word of the first non-blank line; 106 or 201 when bad
+std::string readLine();        // the line up to Enter, at most 255 characters
+std::uint8_t readFirstChar();  // first character of a line, 13 when the line is empty
+std::int16_t readInteger();    // first word of the first non-blank line; 106 or 201 when bad
 
 // Keyboard: one queue of code page 437 bytes; an extended key is 0 followed by its scan code.
 bool keyWaiting();

@@ -1,5 +1,7 @@
 // Starts player on the host machine.
-#include "player/player.h"
 #include "piclib/host/host_machine.h"
+#include "player/player.h"
 
-int main() { return runOnHost(runPlayer, "player", false); }
+int main() {
+    return runOnHost(runPlayer, "player", false);
+}

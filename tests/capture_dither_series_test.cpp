@@ -96,8 +96,9 @@ TEST(DitherSeries, RedDigitsRunZeroToEightAndNothingIsLeftAfter) {
     ASSERT_EQ(m.run(runDitherSeries), 0);
     ASSERT_EQ(sensor.textsSeen.size(), 9u);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(sensor.textsSeen[i],
-                  expectedSeriesText({{15, "Belichtung Nr "}, {4, "              " + std::to_string(i)}}))
+        EXPECT_EQ(
+            sensor.textsSeen[i],
+            expectedSeriesText({{15, "Belichtung Nr "}, {4, "              " + std::to_string(i)}}))
             << "exposure " << i;
     }
     EXPECT_EQ(seriesTextArea(), expectedSeriesText({}));

@@ -33,10 +33,10 @@ TEST(GreySeries, ExposuresAreTheTimeDividedAndMultipliedByTheFactorTruncated) {
         {100, 2, 50, 200},
         {100, 1.5L, 66, 150},
         {100, 1, 100, 100},
-        {100, 0.5L, 200, 50},       // a factor below 1 swaps the roles, not the places
-        {60000, 2, 30000, 65535},   // beyond 16 bits the capture waits the longest it can
+        {100, 0.5L, 200, 50},      // a factor below 1 swaps the roles, not the places
+        {60000, 2, 30000, 65535},  // beyond 16 bits the capture waits the longest it can
         {40000, 1e30L, 0, 65535},
-        {100, 0, 65535, 0},         // a factor worn down to 0 by the k key
+        {100, 0, 65535, 0},  // a factor worn down to 0 by the k key
         {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -57,7 +57,8 @@ TEST(GreySeries, StoresShortMiddleLongAfterJInBothModes) {
         ExposureRecorder sensor(m.clock(), 150);  // the short 50 ms reads dark, the long 200 bright
         m.attach(sensor);
         startCapture(100, 2, half);
-        for (int i = 0; i < frameBufferSize; ++i) capture.liveFrame[i] = static_cast<std::uint8_t>(i * 7 + i / 16);
+        for (int i = 0; i < frameBufferSize; ++i)
+            capture.liveFrame[i] = static_cast<std::uint8_t>(i * 7 + i / 16);
         m.typeKeys("xj");  // typed before the question: x is passed over, j answers it
         ASSERT_EQ(m.run(runGreySeries), 0);
 
@@ -87,8 +88,10 @@ TEST(GreySeries, TextsComeInTheirOrderAndColoursAndAreErasedAfter) {
     m.typeKeys("J");
     ASSERT_EQ(m.run(runGreySeries), 0);
     ASSERT_EQ(sensor.textsSeen.size(), 2u);
-    EXPECT_EQ(sensor.textsSeen[0], expectedSeriesText({{15, "Belichtung Nr "}, {4, "              2"}}));
-    EXPECT_EQ(sensor.textsSeen[1], expectedSeriesText({{15, "Belichtung Nr "}, {4, "              3"}}));
+    EXPECT_EQ(sensor.textsSeen[0],
+              expectedSeriesText({{15, "Belichtung Nr "}, {4, "              2"}}));
+    EXPECT_EQ(sensor.textsSeen[1],
+              expectedSeriesText({{15, "Belichtung Nr "}, {4, "              3"}}));
     EXPECT_EQ(seriesTextArea(), expectedSeriesText({}));
 }
 
@@ -131,12 +134,13 @@ TEST(StoreNumbering, GreyAndDitherShareACounterAndSinglePicturesCountApart) {
         InitGraph();
         storeNextPicture(capture.liveFrame, capture.singleCounter);
         storeNextPicture(capture.liveFrame, capture.singleCounter);
-        takeGreySeries(capture.seriesCounter);    // j
+        takeGreySeries(capture.seriesCounter);  // j
         takeDitherSeries(capture.seriesCounter);
-        takeGreySeries(capture.seriesCounter);    // n keeps the number
-        takeGreySeries(capture.seriesCounter);    // j
+        takeGreySeries(capture.seriesCounter);  // n keeps the number
+        takeGreySeries(capture.seriesCounter);  // j
         return 0;
-    }), 0);
+    }),
+              0);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(m.pictureDir())) {
         names.push_back(entry.path().filename().string());
@@ -183,7 +187,8 @@ TEST(GreyComposite, LevelColoursRowsAndLinesInBothModes) {
             for (int y = 0; y < 480; ++y) Line(0, y, 160, y);
             showGreyComposite(shortFrame, middleFrame, longFrame, mode);
             return 0;
-        }), 0);
+        }),
+                  0);
         const int bottomLine = half ? 257 : 479;
         const int topLine = half ? 2 : 0;
         int mismatches = 0;
@@ -198,7 +203,8 @@ TEST(GreyComposite, LevelColoursRowsAndLinesInBothModes) {
             }
         }
         if (mismatches) {
-            const std::string png = ::testing::TempDir() + (half ? "grey_half.png" : "grey_full.png");
+            const std::string png =
+                ::testing::TempDir() + (half ? "grey_half.png" : "grey_full.png");
             pc::testing::writeScreenPng(m.vga(), png);
             ADD_FAILURE() << mismatches << " pixels differ; the screen is in " << png;
         }
@@ -212,8 +218,8 @@ TEST(GreyComposite, EachCombinationOfTheThreeExposuresGetsItsLevel) {
         int colour;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},     {0, 0, 1, 8},  {0, 1, 0, 7},  {0, 1, 1, 7},
-        {1, 0, 0, 15},    {1, 0, 1, 15}, {1, 1, 0, 15}, {1, 1, 1, 15},
+        {0, 0, 0, 0},  {0, 0, 1, 8},  {0, 1, 0, 7},  {0, 1, 1, 7},
+        {1, 0, 0, 15}, {1, 0, 1, 15}, {1, 1, 0, 15}, {1, 1, 1, 15},
     };
     for (const Case& c : cases) {
         std::memset(shortFrame, c.s ? 0xFF : 0, frameBufferSize);
@@ -224,7 +230,8 @@ TEST(GreyComposite, EachCombinationOfTheThreeExposuresGetsItsLevel) {
             InitGraph();
             showGreyComposite(shortFrame, middleFrame, longFrame, false);
             return 0;
-        }), 0);
+        }),
+                  0);
         EXPECT_EQ(pc::colourAt(m.vga(), 0, 0), c.colour)
             << "short " << int{c.s} << " middle " << int{c.m} << " long " << int{c.l};
         EXPECT_EQ(pc::colourAt(m.vga(), 127, 479), c.colour);

@@ -29,8 +29,12 @@ inline std::vector<int> screenArea(int x, int y, int widthPx, int heightPx) {
 }
 
 // Where the series write their texts, wide enough for the label and two digits.
-inline std::vector<int> seriesTextArea() { return screenArea(250, 250, 16 * 8, 8); }
-inline std::vector<int> statusArea() { return screenArea(230, 270, 121, 9); }
+inline std::vector<int> seriesTextArea() {
+    return screenArea(250, 250, 16 * 8, 8);
+}
+inline std::vector<int> statusArea() {
+    return screenArea(230, 270, 121, 9);
+}
 
 struct DrawnText {
     int colour;

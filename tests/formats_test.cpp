@@ -129,7 +129,8 @@ TEST(SinglePictureBmp, OpensAsTheRightPictureTheRightWayUp) {
         std::fill(std::begin(fixture), std::end(fixture), 0);
         for (int r = 0; r < rows; ++r) {  // stored bottom row first
             for (int x = 0; x < frameWidth; ++x) {
-                if (inF(x, rows - 1 - r, rows)) fixture[r * frameRowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> x % 8);
+                if (inF(x, rows - 1 - r, rows))
+                    fixture[r * frameRowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> x % 8);
             }
         }
         fixtureHalf = half;

@@ -1,10 +1,11 @@
 // Frames on the planar screen: line doubling, the rows shown, plane masks, the status line.
+#include "piclib/frames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
 

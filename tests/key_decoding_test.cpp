@@ -1,10 +1,10 @@
 // Typed bytes from a terminal or a pipe become the PC's keys.
+#include "piclib/host/key_decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "piclib/host/key_decoding.h"
 
 namespace {
 
@@ -35,7 +35,12 @@ TEST(KeyDecoding, TerminalAndPipeBytesAsKeys) {
         {"linux console F5", true, "\x1b[[E", true, {0, 63}},
         {"delete then a letter", true, "\x1b[3~x", true, {0, 83, 'x'}},
         {"lone escape", true, "\x1b", true, {27}},
-        {"escape then a letter", true, "\x1b" "a", true, {27, 'a'}},
+        {"escape then a letter",
+         true,
+         "\x1b"
+         "a",
+         true,
+         {27, 'a'}},
         {"cut sequence at the end", true, "\x1b[", true, {27, '['}},
         {"cut sequence waits", true, "\x1b[", false, {}},
         {"terminal backspace", true, "\x7f", true, {8}},

@@ -148,10 +148,13 @@ void TestMachine::typeLine(std::string_view line) {
     typeBytes("\r");
 }
 
-void TestMachine::typeKeys(std::string_view keys) { typeBytes(cp437(keys)); }
+void TestMachine::typeKeys(std::string_view keys) {
+    typeBytes(cp437(keys));
+}
 
 void TestMachine::typeBytes(std::string_view cp437Bytes) {
-    for (char c : cp437Bytes) devices_->keyboard.keys_.push_back({static_cast<std::uint8_t>(c), 0, 0});
+    for (char c : cp437Bytes)
+        devices_->keyboard.keys_.push_back({static_cast<std::uint8_t>(c), 0, 0});
 }
 
 void TestMachine::typeKeysAtMs(std::uint64_t atMs, std::string_view keys) {
@@ -167,8 +170,12 @@ void TestMachine::typeKeysAfterPolls(std::uint64_t polls, std::string_view keys)
     }
 }
 
-void TestMachine::attach(ParallelDevice& device) { devices_->machine.parallel = &device; }
-void TestMachine::noUsableAdapter() { devices_->display.usable_ = false; }
+void TestMachine::attach(ParallelDevice& device) {
+    devices_->machine.parallel = &device;
+}
+void TestMachine::noUsableAdapter() {
+    devices_->display.usable_ = false;
+}
 
 int TestMachine::run(int (*program)()) {
     installMachine(devices_->machine);
@@ -179,17 +186,41 @@ int TestMachine::run(int (*program)()) {
     }
 }
 
-std::string TestMachine::transcript() const { return utf8(devices_->console.text_); }
-void TestMachine::clearTranscript() { devices_->console.text_.clear(); }
-const std::vector<Tone>& TestMachine::tones() const { return devices_->speaker.tones_; }
-std::uint64_t TestMachine::nowMs() const { return devices_->clock.nowUs() / 1000; }
-std::uint64_t TestMachine::nowUs() const { return devices_->clock.nowUs(); }
-std::uint64_t TestMachine::polls() const { return devices_->keyboard.polls_; }
-VgaScreen& TestMachine::vga() { return screen(); }
-Clock& TestMachine::clock() { return devices_->clock; }
-FileSystem& TestMachine::files() { return devices_->files; }
-std::string TestMachine::rootDir() const { return devices_->root; }
-std::string TestMachine::pictureDir() const { return devices_->root + "/bilder"; }
-bool TestMachine::inputLeft() const { return !devices_->keyboard.keys_.empty(); }
+std::string TestMachine::transcript() const {
+    return utf8(devices_->console.text_);
+}
+void TestMachine::clearTranscript() {
+    devices_->console.text_.clear();
+}
+const std::vector<Tone>& TestMachine::tones() const {
+    return devices_->speaker.tones_;
+}
+std::uint64_t TestMachine::nowMs() const {
+    return devices_->clock.nowUs() / 1000;
+}
+std::uint64_t TestMachine::nowUs() const {
+    return devices_->clock.nowUs();
+}
+std::uint64_t TestMachine::polls() const {
+    return devices_->keyboard.polls_;
+}
+VgaScreen& TestMachine::vga() {
+    return screen();
+}
+Clock& TestMachine::clock() {
+    return devices_->clock;
+}
+FileSystem& TestMachine::files() {
+    return devices_->files;
+}
+std::string TestMachine::rootDir() const {
+    return devices_->root;
+}
+std::string TestMachine::pictureDir() const {
+    return devices_->root + "/bilder";
+}
+bool TestMachine::inputLeft() const {
+    return !devices_->keyboard.keys_.empty();
+}
 
 }  // namespace pc::testing

@@ -70,8 +70,11 @@ bool HostKeyboard::takeInput(int timeoutMs) {
 // or a file nothing is left for anyone, and its input is taken in to learn of its end.
 std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
-    window_.pump();
-    if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) takeInput(0);
+    if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) {
+        takeInput(0);  // looks at the window's keys too
+    } else {
+        window_.pump();
+    }
     if (!keys_.empty()) return true;
     if (inputEnded_) return std::nullopt;
     return terminal_.isTerminal() && terminal_.hasInput();

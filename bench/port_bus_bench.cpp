@@ -3,11 +3,14 @@
 
 #include "capture/sensor.h"
 #include "piclib/frames.h"
+#include "piclib/parallel_port.h"
 #include "piclib/pc.h"
 #include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
 
 namespace {
+
+using namespace pc::parallelPort;
 
 // The same loop with nothing behind the call: what the loop itself costs.
 void loopFloor(benchmark::State& state) {
@@ -30,12 +33,13 @@ void cellOnSimulatedCamera(benchmark::State& state) {
     std::uint8_t bits = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            portOut(0x278, 0xBC);
-            portOut(0x27A, 0x00);
-            portOut(0x278, 0x01);
-            portOut(0x27A, 0x08);
-            bits = static_cast<std::uint8_t>(bits + (portIn(0x279) & 0x20));
-            portOut(0x27A, 0x04);
+            portOut(dataRegister, 0xBC);
+            portOut(controlRegister, 0x00);
+            portOut(dataRegister, 0x01);
+            portOut(controlRegister, controlLine::selectIn);
+            bits =
+                static_cast<std::uint8_t>(bits + (portIn(statusRegister) & statusLine::paperOut));
+            portOut(controlRegister, controlLine::init);
         }
         benchmark::DoNotOptimize(bits);
     }

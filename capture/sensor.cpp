@@ -2,30 +2,23 @@
 #include "capture/sensor.h"
 
 #include "capture/seam.h"
+#include "piclib/parallel_port.h"
 #include "piclib/pc.h"
 
 namespace {
 
-// The sensor hangs on the parallel port at 0x278: data at the base, status and control above.
-constexpr std::uint16_t dataPort = 0x278;
-constexpr std::uint16_t statusPort = 0x279;
-constexpr std::uint16_t controlPort = 0x27A;
-
-// Control lines of the port, by the standard's names.
-constexpr std::uint8_t strobe = 0x01;
-constexpr std::uint8_t autoFeed = 0x02;
-constexpr std::uint8_t init = 0x04;
-constexpr std::uint8_t selectIn = 0x08;
+using namespace pc::parallelPort;
 
 // The strobe patterns: which byte the sensor latches, and whether the cell is preset or read.
-constexpr std::uint8_t presetColumnLatch = strobe | autoFeed;          // 0x03
-constexpr std::uint8_t presetRowLatch = strobe | autoFeed | selectIn;  // 0x0B
-constexpr std::uint8_t readColumnLatch = 0x00;                         // no line raised
-constexpr std::uint8_t readRowLatch = selectIn;                        // 0x08
-constexpr std::uint8_t cellDone = init;                                // 0x04, after every cell
+constexpr std::uint8_t presetColumnLatch = controlLine::strobe | controlLine::autoFeed;  // 0x03
+constexpr std::uint8_t presetRowLatch =
+    controlLine::strobe | controlLine::autoFeed | controlLine::selectIn;  // 0x0B
+constexpr std::uint8_t readColumnLatch = 0x00;                            // no bit set
+constexpr std::uint8_t readRowLatch = controlLine::selectIn;              // 0x08
+constexpr std::uint8_t cellDone = controlLine::init;                      // 0x04, after every cell
 
 // The cell's bit comes back on the Paper Out line, not inverted.
-constexpr int pixelBitShift = 5;
+constexpr std::uint8_t pixelLine = statusLine::paperOut;
 
 // Pixel 0 of a row is the highest column address; the columns run downwards.
 constexpr int firstColumn = 0xBF;
@@ -66,11 +59,11 @@ void presetSensor(bool halfFrame) {
     for (int row = firstRow(halfFrame); row <= last; ++row) {
         const auto rowByte = static_cast<std::uint8_t>(row);
         for (int column = firstColumn; column >= lastColumn; --column) {
-            portOut(dataPort, static_cast<std::uint8_t>(column));
-            portOut(controlPort, presetColumnLatch);
-            portOut(dataPort, rowByte);
-            portOut(controlPort, presetRowLatch);
-            portOut(controlPort, cellDone);
+            portOut(dataRegister, static_cast<std::uint8_t>(column));
+            portOut(controlRegister, presetColumnLatch);
+            portOut(dataRegister, rowByte);
+            portOut(controlRegister, presetRowLatch);
+            portOut(controlRegister, cellDone);
         }
     }
 }
@@ -84,13 +77,13 @@ void readSensor(std::uint8_t* frame, bool halfFrame) {
     for (int row = firstRow(halfFrame); row <= last; ++row) {
         const std::uint8_t rowByte = sentRow(row);
         for (int column = firstColumn; column >= lastColumn; --column) {
-            portOut(dataPort, sentColumn(column));
-            portOut(controlPort, readColumnLatch);
-            portOut(dataPort, rowByte);
-            portOut(controlPort, readRowLatch);
-            const std::uint8_t status = portIn(statusPort);
-            portOut(controlPort, cellDone);
-            bits = static_cast<std::uint8_t>((bits << 1) | ((status >> pixelBitShift) & 1));
+            portOut(dataRegister, sentColumn(column));
+            portOut(controlRegister, readColumnLatch);
+            portOut(dataRegister, rowByte);
+            portOut(controlRegister, readRowLatch);
+            const std::uint8_t status = portIn(statusRegister);
+            portOut(controlRegister, cellDone);
+            bits = static_cast<std::uint8_t>((bits << 1) | ((status & pixelLine) != 0 ? 1 : 0));
             if (--bitsLeft == 0) {
                 *frame++ = bits;
                 bitsLeft = 8;

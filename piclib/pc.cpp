@@ -9,6 +9,7 @@
 #include "piclib/detail/font8x8.h"
 #include "piclib/detail/planar.h"
 #include "piclib/machine.h"
+#include "piclib/parallel_port.h"
 
 namespace pc {
 namespace {
@@ -21,9 +22,6 @@ unsigned videoWritesSinceTick = 0;
 
 constexpr std::uint64_t showIntervalUs = 16'000;  // about 60 pictures a second
 constexpr unsigned videoWritesPerTick = 256;
-constexpr std::uint16_t parallelData = 0x278;
-constexpr std::uint16_t parallelStatus = 0x279;
-constexpr std::uint16_t parallelControl = 0x27A;
 constexpr std::size_t longestLine = 255;
 
 // Every way out of a program: the machine's stopper does not come back.
@@ -181,10 +179,10 @@ void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint1
 
 void portOut(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case pc::parallelData:
+        case pc::parallelPort::dataRegister:
             installed->parallel->writeData(value);
             break;
-        case pc::parallelControl:
+        case pc::parallelPort::controlRegister:
             installed->parallel->writeControl(value);
             break;
         case pc::sequencerIndexPort:
@@ -200,7 +198,7 @@ void portOut(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t portIn(std::uint16_t port) {
     switch (port) {
-        case pc::parallelStatus:
+        case pc::parallelPort::statusRegister:
             return installed->parallel->readStatus();
         case pc::sequencerIndexPort:
             return vga.sequencerIndex;

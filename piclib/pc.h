@@ -16,7 +16,8 @@ void CloseGraph();
 // Video memory at segment 0xA000: a byte goes into every plane enabled by the map mask.
 void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint16_t count);
 
-// I/O ports: 0x3C4/0x3C5 reach the VGA sequencer, 0x278 to 0x27A the parallel port.
+// I/O ports: 0x3C4/0x3C5 reach the VGA sequencer, the parallel port's three registers (from 0x278
+// unless the build sets another base) the device on it.
 void portOut(std::uint16_t port, std::uint8_t value);
 std::uint8_t portIn(std::uint16_t port);
 

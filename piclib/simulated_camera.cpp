@@ -9,6 +9,9 @@
 namespace pc {
 namespace {
 
+// The camera's own view of the wiring, written down here apart from the port's header on
+// purpose: the sensor protocol is tested against this model, so a mistake in the names the
+// protocol uses must not creep into the camera too.
 // The control patterns the capture program strobes; any other pattern leaves the cells alone.
 constexpr std::uint8_t presetColumn = 0x03;  // Strobe, Auto Feed: column byte for a charge
 constexpr std::uint8_t presetRow = 0x0B;     // with Select In: row byte, the cell is charged

@@ -46,7 +46,7 @@ int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPor
     pc::Terminal terminal;
     pc::CameraPort camera;
     if (usesCameraPort) {
-        camera = pc::openCameraPort(pc::PortSystem{}, pc::cameraPortBase);
+        camera = pc::openCameraPort(pc::PortSystem{});
         if (!camera.problem.empty()) {
             std::fprintf(stderr, "%.*s: %s", static_cast<int>(programName.size()),
                          programName.data(), camera.problem.c_str());

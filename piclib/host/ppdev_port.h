@@ -6,11 +6,9 @@
 #include <string>
 
 #include "piclib/machine.h"
+#include "piclib/parallel_port.h"
 
 namespace pc {
-
-// The I/O base of the port that holds the camera: a build setting, never probed at run time.
-inline constexpr unsigned cameraPortBase = BITCAM_PORT_BASE;
 
 // The ioctl call, replaceable so that the register traffic can be watched without a port.
 using IoctlFunction = int (*)(int fd, unsigned long request, void* argument);
@@ -52,6 +50,6 @@ struct CameraPort {
     std::string problem;
 };
 
-CameraPort openCameraPort(const PortSystem& system, unsigned baseAddress);
+CameraPort openCameraPort(const PortSystem& system, unsigned baseAddress = parallelPort::base);
 
 }  // namespace pc

@@ -164,8 +164,8 @@ HostWindowMachine::HostWindowMachine(bool windowShown) {
         d.fileEvents.push_back({op, opening ? hostPath : std::string(), d.clock.nowUs()});
         return 0;
     };
-    d.machine = pc::Machine{&d.display, &d.console, &d.keyboard, &d.clock,
-                            &d.speaker, &d.nothing, &d.files,    &d.stopper};
+    d.machine = pc::Machine{&d.display, &d.console, &d.keyboard, &d.clock, &d.speaker,
+                            &d.nothing, &d.files,   &d.stopper,  {}};
 }
 
 HostWindowMachine::~HostWindowMachine() {

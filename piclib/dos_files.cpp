@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
-#include <unordered_map>
 
 #include "piclib/codepage.h"
 #include "piclib/machine.h"
@@ -49,16 +48,9 @@ std::string joined(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + '/' + name;
 }
 
-// The case-insensitive names of one directory, kept while the directory stays as it was: a run
-// that creates hundreds of files in the picture directory reads it once, not once a file.
-struct DirectoryIndex {
-    std::string dir;
-    struct timespec changed {};
-    ino_t inode = 0;
-    std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
-};
-
-DirectoryIndex directoryIndex;
+NameCache& names() {
+    return machine().state.names;
+}
 
 bool sameState(const DirectoryIndex& index, const std::string& dir, const struct stat& status) {
     return index.dir == dir && index.inode == status.st_ino &&
@@ -74,6 +66,7 @@ void noteEntry(DirectoryIndex& index, const std::string& entry) {
 }
 
 const DirectoryIndex& indexOf(const std::string& dir) {
+    DirectoryIndex& directoryIndex = names().directory;
     struct stat status {};
     if (::stat(dir.c_str(), &status) != 0) {
         directoryIndex = DirectoryIndex{};
@@ -93,6 +86,7 @@ const DirectoryIndex& indexOf(const std::string& dir) {
 void noteCreated(const std::string& hostPath) {
     const auto slash = hostPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    DirectoryIndex& directoryIndex = names().directory;
     struct stat status {};
     if (directoryIndex.dir != dir || ::stat(dir.c_str(), &status) != 0) return;
     directoryIndex.changed = status.st_mtim;
@@ -189,11 +183,8 @@ int openAt(DosFile& file, FileOp op, int flags) {
     return 0;
 }
 
-// The folders of the names, found once a run: "..\bilder\" is looked up for the first file
-// and kept while it is there.
-std::unordered_map<std::string, std::string> foundFolders;
-
 std::string folderOf(const FileSystem& files, std::string_view dosFolder) {
+    auto& foundFolders = names().foundFolders;
     const std::string key = files.workDir + '\n' + std::string(dosFolder);
     if (const auto found = foundFolders.find(key); found != foundFolders.end()) {
         return found->second;

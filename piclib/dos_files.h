@@ -1,11 +1,15 @@
 // The DOS file system on the host: DOS names become host paths, host errors become DOS codes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace pc {
 
@@ -15,6 +19,23 @@ struct FileSystem {
     std::string workDir = ".";  // the current directory that "..\bilder\" is relative to
     // Injected fault: returns the DOS code an operation on this host path fails with, or 0.
     std::function<int(const std::string& hostPath, FileOp op)> fault;
+};
+
+// The case-insensitive names of one directory, kept while the directory stays as it was: a run
+// that creates hundreds of files in the picture directory reads it once, not once a file.
+struct DirectoryIndex {
+    std::string dir;
+    std::timespec changed{};
+    ino_t inode = 0;
+    std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
+};
+
+// What the file layer remembers during one machine's run.
+struct NameCache {
+    DirectoryIndex directory;
+    // The folders of the names by work directory and DOS folder: "..\bilder\" is looked up
+    // for the first file and kept while it is there.
+    std::unordered_map<std::string, std::string> foundFolders;
 };
 
 struct DosFile {

@@ -76,6 +76,17 @@ public:
     [[noreturn]] virtual void stop(int status) = 0;
 };
 
+// What the PC itself holds while a program runs: the planes with the sequencer and the drawing
+// state, chance, the show timing, and what the file layer remembers of the folders.
+struct PcState {
+    VgaScreen screen;
+    std::uint32_t randomSeed = 0;
+    std::uint64_t lastShowUs = 0;
+    unsigned videoWritesSinceTick = 0;
+    NameCache names;
+};
+
+// The devices a program runs on, and the PC's own state on top of them.
 struct Machine {
     Display* display = nullptr;
     Console* console = nullptr;
@@ -85,12 +96,14 @@ struct Machine {
     ParallelDevice* parallel = nullptr;
     FileSystem* files = nullptr;
     Stopper* stopper = nullptr;
+    PcState state;
 };
 
-// Installs the machine and starts the PC afresh: text mode, map mask 15, random seed 0.
+// Installs the machine and starts its PC afresh: text mode, map mask 15, random seed 0, nothing
+// remembered of the folders.
 void installMachine(Machine& machine);
 Machine& machine();
-VgaScreen& screen();
+VgaScreen& screen();  // the installed machine's
 
 // The frame display writes the planes itself and says so here, as a video memory write does.
 void screenWritten();

@@ -15,10 +15,6 @@ namespace pc {
 namespace {
 
 Machine* installed = nullptr;
-VgaScreen vga;
-std::uint32_t randomSeed = 0;
-std::uint64_t lastShowUs = 0;
-unsigned videoWritesSinceTick = 0;
 
 constexpr std::uint64_t showIntervalUs = 16'000;  // about 60 pictures a second
 constexpr unsigned videoWritesPerTick = 256;
@@ -33,8 +29,10 @@ constexpr std::size_t longestLine = 255;
 // Keeps the window alive and shows the planes when they changed, never more often than needed.
 void tick() {
     installed->display->pump();
+    VgaScreen& vga = installed->state.screen;
     if (!vga.graphicsOn || !vga.changed) return;
     const std::uint64_t now = installed->clock->nowUs();
+    std::uint64_t& lastShowUs = installed->state.lastShowUs;
     if (now - lastShowUs < showIntervalUs) return;
     lastShowUs = now;
     vga.changed = false;
@@ -42,8 +40,9 @@ void tick() {
 }
 
 void showNow() {
+    VgaScreen& vga = installed->state.screen;
     if (!vga.graphicsOn) return;
-    lastShowUs = installed->clock->nowUs();
+    installed->state.lastShowUs = installed->clock->nowUs();
     vga.changed = false;
     installed->display->show(vga);
 }
@@ -51,16 +50,16 @@ void showNow() {
 // Before a wait the planes are shown as they are, so the window never holds a picture back.
 void showBeforeWait() {
     installed->display->pump();
-    if (vga.changed) showNow();
+    if (installed->state.screen.changed) showNow();
 }
 
 void requireGraphics() {
-    if (vga.graphicsOn) return;
+    if (installed->state.screen.graphicsOn) return;
     installed->console->write("BGI Error: Graphics not initialized (use InitGraph)\n");
     stopWith(1);
 }
 
-void putPixel(int x, int y, int colour) {
+void putPixel(VgaScreen& vga, int x, int y, int colour) {
     if (x < 0 || x >= screenWidth || y < 0 || y >= screenHeight) return;
     const int offset = y * bytesPerLine + x / 8;
     const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -74,17 +73,14 @@ void putPixel(int x, int y, int colour) {
 
 void installMachine(Machine& machine) {
     installed = &machine;
-    vga = VgaScreen{};
-    randomSeed = 0;
-    lastShowUs = 0;
-    videoWritesSinceTick = 0;
+    machine.state = PcState{};
 }
 
 Machine& machine() {
     return *installed;
 }
 VgaScreen& screen() {
-    return vga;
+    return installed->state.screen;
 }
 
 void endOfInput() {
@@ -93,9 +89,10 @@ void endOfInput() {
 
 // Video memory was written: the window catches up now and then, not on every write.
 void screenWritten() {
-    vga.changed = true;
-    if (++videoWritesSinceTick >= videoWritesPerTick) {
-        videoWritesSinceTick = 0;
+    PcState& state = installed->state;
+    state.screen.changed = true;
+    if (++state.videoWritesSinceTick >= videoWritesPerTick) {
+        state.videoWritesSinceTick = 0;
         tick();
     }
 }
@@ -103,9 +100,9 @@ void screenWritten() {
 }  // namespace pc
 
 using pc::installed;
-using pc::vga;
 
 void InitGraph() {
+    pc::VgaScreen& vga = pc::screen();
     if (!installed->display->open()) return;
     for (auto& plane : vga.planes) plane.fill(0);
     vga.graphicsOn = true;
@@ -115,11 +112,13 @@ void InitGraph() {
 }
 
 void SetColor(int colour) {
+    pc::VgaScreen& vga = pc::screen();
     pc::requireGraphics();
     vga.colour = static_cast<std::uint8_t>(colour & 15);
 }
 
 void Line(int x1, int y1, int x2, int y2) {
+    pc::VgaScreen& vga = pc::screen();
     pc::requireGraphics();
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
@@ -127,7 +126,7 @@ void Line(int x1, int y1, int x2, int y2) {
     const int stepY = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        pc::putPixel(x1, y1, vga.colour);
+        pc::putPixel(vga, x1, y1, vga.colour);
         if (x1 == x2 && y1 == y2) break;
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -144,6 +143,7 @@ void Line(int x1, int y1, int x2, int y2) {
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
+    pc::VgaScreen& vga = pc::screen();
     pc::requireGraphics();
     text = text.substr(0, std::min(text.size(), pc::longestLine));
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -151,7 +151,8 @@ void OutTextXY(int x, int y, std::string_view text) {
         const int left = x + 8 * static_cast<int>(i);
         for (int row = 0; row < 8; ++row) {
             for (int column = 0; column < 8; ++column) {
-                if (glyph[row] & (0x80 >> column)) pc::putPixel(left + column, y + row, vga.colour);
+                if (glyph[row] & (0x80 >> column))
+                    pc::putPixel(vga, left + column, y + row, vga.colour);
             }
         }
     }
@@ -160,6 +161,7 @@ void OutTextXY(int x, int y, std::string_view text) {
 }
 
 void ClearDevice() {
+    pc::VgaScreen& vga = pc::screen();
     pc::requireGraphics();
     for (auto& plane : vga.planes) plane.fill(0);
     vga.changed = true;
@@ -167,17 +169,19 @@ void ClearDevice() {
 }
 
 void CloseGraph() {
+    pc::VgaScreen& vga = pc::screen();
     if (!vga.graphicsOn) return;
     vga.graphicsOn = false;
     installed->display->close();
 }
 
 void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint16_t count) {
-    pc::detail::writePlanes(vga, offsetBytes, bytes, count);
+    pc::detail::writePlanes(pc::screen(), offsetBytes, bytes, count);
     pc::screenWritten();
 }
 
 void portOut(std::uint16_t port, std::uint8_t value) {
+    pc::VgaScreen& vga = pc::screen();
     switch (port) {
         case pc::parallelPort::dataRegister:
             installed->parallel->writeData(value);
@@ -197,6 +201,7 @@ void portOut(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t portIn(std::uint16_t port) {
+    pc::VgaScreen& vga = pc::screen();
     switch (port) {
         case pc::parallelPort::statusRegister:
             return installed->parallel->readStatus();
@@ -297,9 +302,10 @@ void speakerOff() {
 }
 
 std::uint16_t randomBelow(std::uint16_t n) {
-    pc::randomSeed = pc::randomSeed * 134775813u + 1u;
+    std::uint32_t& seed = installed->state.randomSeed;
+    seed = seed * 134775813u + 1u;
     if (n == 0) return 0;
-    return static_cast<std::uint16_t>((pc::randomSeed >> 16) % n);
+    return static_cast<std::uint16_t>((seed >> 16) % n);
 }
 
 void runtimeError(int code, std::string_view place) {

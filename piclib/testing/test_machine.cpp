@@ -125,7 +125,8 @@ struct TestMachine::Devices {
     NothingConnected nothing;
     TestStopper stopper;
     FileSystem files;
-    Machine machine;
+    Machine machine{&display, &console, &keyboard, &clock, &speaker,
+                    &nothing, &files,   &stopper,  {}};
 };
 
 TestMachine::TestMachine(bool withPictureDirectory) : devices_(std::make_unique<Devices>()) {
@@ -133,8 +134,6 @@ TestMachine::TestMachine(bool withPictureDirectory) : devices_(std::make_unique<
     std::filesystem::create_directory(d.root + "/work");
     if (withPictureDirectory) std::filesystem::create_directory(d.root + "/bilder");
     d.files.workDir = d.root + "/work";
-    d.machine = Machine{&d.display, &d.console, &d.keyboard, &d.clock,
-                        &d.speaker, &d.nothing, &d.files,    &d.stopper};
     installMachine(d.machine);
 }
 
@@ -177,7 +176,7 @@ void TestMachine::noUsableAdapter() {
     devices_->display.usable_ = false;
 }
 
-int TestMachine::run(int (*program)()) {
+int TestMachine::run(const std::function<int()>& program) {
     installMachine(devices_->machine);
     try {
         return program();
@@ -205,7 +204,7 @@ std::uint64_t TestMachine::polls() const {
     return devices_->keyboard.polls_;
 }
 VgaScreen& TestMachine::vga() {
-    return screen();
+    return devices_->machine.state.screen;
 }
 Clock& TestMachine::clock() {
     return devices_->clock;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +45,9 @@ public:
     void attach(ParallelDevice& device);  // the port device; nothing is connected by default
     void noUsableAdapter();
 
-    // Runs a program's work function and returns its exit status.
-    int run(int (*program)());
+    // Runs a program's work function, or any piece of a program, on a PC started afresh, and
+    // returns its exit status.
+    int run(const std::function<int()>& program);
 
     std::string transcript() const;  // console output so far, UTF-8, typed lines echoed
     void clearTranscript();
@@ -53,7 +55,7 @@ public:
     std::uint64_t nowMs() const;
     std::uint64_t nowUs() const;
     std::uint64_t polls() const;
-    VgaScreen& vga();
+    VgaScreen& vga();  // this machine's screen, as its last run left it
     Clock& clock();  // the virtual clock, e.g. for a simulated camera
     FileSystem& files();
     std::string rootDir() const;

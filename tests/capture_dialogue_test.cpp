@@ -87,15 +87,14 @@ TEST(CaptureDialogue, StartAndEndScreens) {
         m.typeKeys("E");
         m.typeLine("");
         ASSERT_EQ(m.run(runCapture), 0);
-        const pc::VgaScreen shown = m.vga();
-        EXPECT_FALSE(shown.graphicsOn);
+        EXPECT_FALSE(m.vga().graphicsOn);
         ASSERT_FALSE(m.tones().empty());
         const auto& tone = m.tones().back();
         EXPECT_EQ(tone.toneHz, 1000);
         EXPECT_EQ(tone.durationMs, 20u);
         EXPECT_EQ(tone.startMs, 100u);  // after the one pass
         EXPECT_EQ(m.tones().size(), 1u);
-        expectSameScreen(shown, drawnAfresh(liveViewTexts("100", "1.400"), c.frameLines),
+        expectSameScreen(m.vga(), drawnAfresh(liveViewTexts("100", "1.400"), c.frameLines),
                          std::string("capture-start-") + c.mode);
     }
 }

@@ -24,7 +24,7 @@ int runDitherSeries() {
 
 std::vector<std::uint64_t> ladderOf(long double exposureMs, long double factor) {
     TestMachine m;
-    ExposureRecorder sensor(m.clock());
+    ExposureRecorder sensor(m);
     m.attach(sensor);
     startCapture(exposureMs, factor, true);
     EXPECT_EQ(m.run(runDitherSeries), 0);
@@ -64,7 +64,7 @@ TEST(DitherSeries, ExposuresBeyondSixteenBitsOrAnOverflowingPowerTakeTheLongest)
 TEST(DitherSeries, StoresTheNineFramesInLadderOrderInBothModes) {
     for (const bool half : {false, true}) {
         TestMachine m;
-        ExposureRecorder sensor(m.clock(), 100);  // indices 0 to 3 read dark, 4 to 8 bright
+        ExposureRecorder sensor(m, 100);  // indices 0 to 3 read dark, 4 to 8 bright
         m.attach(sensor);
         startCapture(100, 2, half);
         capture.seriesCounter = 3;
@@ -80,7 +80,7 @@ TEST(DitherSeries, StoresTheNineFramesInLadderOrderInBothModes) {
 
         EXPECT_EQ(capture.liveFrame[size - 1], 0xFF);  // the ninth frame stays live
         EXPECT_EQ(pc::colourAt(m.vga(), 0, 0), 15);    // and on the screen
-        EXPECT_EQ(statusArea(), expectedStatus("bild03"));
+        EXPECT_EQ(statusArea(m.vga()), expectedStatus("bild03"));
         EXPECT_EQ(capture.seriesCounter, 4);
         ASSERT_EQ(m.tones().size(), 1u);
         EXPECT_EQ(m.tones()[0].toneHz, 50);
@@ -90,7 +90,7 @@ TEST(DitherSeries, StoresTheNineFramesInLadderOrderInBothModes) {
 
 TEST(DitherSeries, RedDigitsRunZeroToEightAndNothingIsLeftAfter) {
     TestMachine m;
-    ExposureRecorder sensor(m.clock());
+    ExposureRecorder sensor(m);
     m.attach(sensor);
     startCapture(100, 1.4L, false);
     ASSERT_EQ(m.run(runDitherSeries), 0);
@@ -101,12 +101,12 @@ TEST(DitherSeries, RedDigitsRunZeroToEightAndNothingIsLeftAfter) {
             expectedSeriesText({{15, "Belichtung Nr "}, {4, "              " + std::to_string(i)}}))
             << "exposure " << i;
     }
-    EXPECT_EQ(seriesTextArea(), expectedSeriesText({}));
+    EXPECT_EQ(seriesTextArea(m.vga()), expectedSeriesText({}));
 }
 
 TEST(DitherSeries, MissingPictureDirectoryStopsBeforeTheFirstExposure) {
     TestMachine m(false);
-    ExposureRecorder sensor(m.clock());
+    ExposureRecorder sensor(m);
     m.attach(sensor);
     startCapture(100, 1.4L, false);
     EXPECT_EQ(m.run(runDitherSeries), 3);

@@ -41,7 +41,7 @@ TEST(GreySeries, ExposuresAreTheTimeDividedAndMultipliedByTheFactorTruncated) {
     };
     for (const Case& c : cases) {
         TestMachine m;
-        ExposureRecorder sensor(m.clock());
+        ExposureRecorder sensor(m);
         m.attach(sensor);
         startCapture(c.exposureMs, c.factor, false);
         m.typeKeys("n");
@@ -54,7 +54,7 @@ TEST(GreySeries, ExposuresAreTheTimeDividedAndMultipliedByTheFactorTruncated) {
 TEST(GreySeries, StoresShortMiddleLongAfterJInBothModes) {
     for (const bool half : {false, true}) {
         TestMachine m;
-        ExposureRecorder sensor(m.clock(), 150);  // the short 50 ms reads dark, the long 200 bright
+        ExposureRecorder sensor(m, 150);  // the short 50 ms reads dark, the long 200 bright
         m.attach(sensor);
         startCapture(100, 2, half);
         for (int i = 0; i < frameBufferSize; ++i)
@@ -75,14 +75,14 @@ TEST(GreySeries, StoresShortMiddleLongAfterJInBothModes) {
         ASSERT_EQ(m.tones().size(), 1u);
         EXPECT_EQ(m.tones()[0].toneHz, 50);
         EXPECT_EQ(m.tones()[0].durationMs, 45u);
-        EXPECT_EQ(statusArea(), expectedStatus("bild00.3"));
+        EXPECT_EQ(statusArea(m.vga()), expectedStatus("bild00.3"));
         EXPECT_FALSE(m.inputLeft());
     }
 }
 
 TEST(GreySeries, TextsComeInTheirOrderAndColoursAndAreErasedAfter) {
     TestMachine m;
-    ExposureRecorder sensor(m.clock());
+    ExposureRecorder sensor(m);
     m.attach(sensor);
     startCapture(100, 1.4L, false);
     m.typeKeys("J");
@@ -92,7 +92,7 @@ TEST(GreySeries, TextsComeInTheirOrderAndColoursAndAreErasedAfter) {
               expectedSeriesText({{15, "Belichtung Nr "}, {4, "              2"}}));
     EXPECT_EQ(sensor.textsSeen[1],
               expectedSeriesText({{15, "Belichtung Nr "}, {4, "              3"}}));
-    EXPECT_EQ(seriesTextArea(), expectedSeriesText({}));
+    EXPECT_EQ(seriesTextArea(m.vga()), expectedSeriesText({}));
 }
 
 TEST(GreySeries, QuestionStandsUntilAnswered) {
@@ -101,7 +101,7 @@ TEST(GreySeries, QuestionStandsUntilAnswered) {
     m.typeKeys("a\x7f");
     m.typeBytes(std::string_view("\0H", 2));  // an extended key: both bytes are passed over
     EXPECT_EQ(m.run(runGreySeries), pc::breakStatus);  // the input ran out while asking
-    EXPECT_EQ(seriesTextArea(), expectedSeriesText({{15, "Speichern (J/N)"}}));
+    EXPECT_EQ(seriesTextArea(m.vga()), expectedSeriesText({{15, "Speichern (J/N)"}}));
     EXPECT_TRUE(std::filesystem::is_empty(m.pictureDir()));
 }
 
@@ -114,7 +114,7 @@ TEST(GreySeries, AnswerNStoresNothingAndKeepsTheNumber) {
     EXPECT_TRUE(std::filesystem::is_empty(m.pictureDir()));
     EXPECT_EQ(capture.seriesCounter, 4);
     EXPECT_TRUE(m.tones().empty());
-    EXPECT_EQ(seriesTextArea(), expectedSeriesText({}));
+    EXPECT_EQ(seriesTextArea(m.vga()), expectedSeriesText({}));
 }
 
 TEST(GreySeries, MissingPictureDirectoryStopsWithThreeAndKeepsTheNumber) {
@@ -154,38 +154,39 @@ TEST(StoreNumbering, GreyAndDitherShareACounterAndSinglePicturesCountApart) {
 
 // The four-level picture against a plain reference: every pixel of the picture area, with
 // frames whose pixels run through all eight combinations of the three exposures.
-alignas(16) std::uint8_t shortFrame[frameBufferSize];
-alignas(16) std::uint8_t middleFrame[frameBufferSize];
-alignas(16) std::uint8_t longFrame[frameBufferSize];
+struct Exposures {
+    alignas(16) std::uint8_t shortFrame[frameBufferSize];
+    alignas(16) std::uint8_t middleFrame[frameBufferSize];
+    alignas(16) std::uint8_t longFrame[frameBufferSize];
+};
 
-void fillCompositeFixture() {
+void fillCompositeFixture(Exposures& e) {
     for (int i = 0; i < frameBufferSize; ++i) {
-        shortFrame[i] = static_cast<std::uint8_t>(i * 37 + i / 16);
-        middleFrame[i] = static_cast<std::uint8_t>(i * 11 + 3 * (i / 16) + 0x5A);
-        longFrame[i] = static_cast<std::uint8_t>(i * 101 + (i / 16) * 5 + 0xC3);
+        e.shortFrame[i] = static_cast<std::uint8_t>(i * 37 + i / 16);
+        e.middleFrame[i] = static_cast<std::uint8_t>(i * 11 + 3 * (i / 16) + 0x5A);
+        e.longFrame[i] = static_cast<std::uint8_t>(i * 101 + (i / 16) * 5 + 0xC3);
     }
 }
 
-int expectedLevelColour(int row, int x) {
+int expectedLevelColour(const Exposures& e, int row, int x) {
     const int byte = row * frameRowBytes + x / 8;
     const int bit = 7 - x % 8;
-    if ((shortFrame[byte] >> bit) & 1) return 15;
-    if ((middleFrame[byte] >> bit) & 1) return 7;
-    if ((longFrame[byte] >> bit) & 1) return 8;
+    if ((e.shortFrame[byte] >> bit) & 1) return 15;
+    if ((e.middleFrame[byte] >> bit) & 1) return 7;
+    if ((e.longFrame[byte] >> bit) & 1) return 8;
     return 0;
 }
 
 TEST(GreyComposite, LevelColoursRowsAndLinesInBothModes) {
-    fillCompositeFixture();
+    Exposures e;
+    fillCompositeFixture(e);
     for (const bool half : {false, true}) {
         TestMachine m;
-        static bool mode;
-        mode = half;
-        ASSERT_EQ(m.run([] {
+        ASSERT_EQ(m.run([&] {
             InitGraph();
             SetColor(5);  // something under the picture, to see what it leaves alone
             for (int y = 0; y < 480; ++y) Line(0, y, 160, y);
-            showGreyComposite(shortFrame, middleFrame, longFrame, mode);
+            showGreyComposite(e.shortFrame, e.middleFrame, e.longFrame, half);
             return 0;
         }),
                   0);
@@ -195,7 +196,8 @@ TEST(GreyComposite, LevelColoursRowsAndLinesInBothModes) {
         for (int y = 0; y < 480; ++y) {
             for (int x = 0; x < 161; ++x) {
                 const bool inPicture = x < frameWidth && y >= topLine && y <= bottomLine;
-                const int expected = inPicture ? expectedLevelColour((bottomLine - y) / 2, x) : 5;
+                const int expected =
+                    inPicture ? expectedLevelColour(e, (bottomLine - y) / 2, x) : 5;
                 if (pc::colourAt(m.vga(), x, y) != expected && ++mismatches <= 5) {
                     ADD_FAILURE() << "half " << half << " x " << x << " y " << y << ": colour "
                                   << pc::colourAt(m.vga(), x, y) << ", expected " << expected;
@@ -222,13 +224,14 @@ TEST(GreyComposite, EachCombinationOfTheThreeExposuresGetsItsLevel) {
         {1, 0, 0, 15}, {1, 0, 1, 15}, {1, 1, 0, 15}, {1, 1, 1, 15},
     };
     for (const Case& c : cases) {
-        std::memset(shortFrame, c.s ? 0xFF : 0, frameBufferSize);
-        std::memset(middleFrame, c.m ? 0xFF : 0, frameBufferSize);
-        std::memset(longFrame, c.l ? 0xFF : 0, frameBufferSize);
+        Exposures e;
+        std::memset(e.shortFrame, c.s ? 0xFF : 0, frameBufferSize);
+        std::memset(e.middleFrame, c.m ? 0xFF : 0, frameBufferSize);
+        std::memset(e.longFrame, c.l ? 0xFF : 0, frameBufferSize);
         TestMachine m;
-        ASSERT_EQ(m.run([] {
+        ASSERT_EQ(m.run([&] {
             InitGraph();
-            showGreyComposite(shortFrame, middleFrame, longFrame, false);
+            showGreyComposite(e.shortFrame, e.middleFrame, e.longFrame, false);
             return 0;
         }),
                   0);

@@ -67,10 +67,9 @@ TEST(CaptureKeys, ExposureAndContrastKeysShowTheirValues) {
     for (const Case& c : cases) {
         TestMachine m;
         ASSERT_EQ(runWithKeys(m, c.keys), 0) << c.keys;
-        const pc::VgaScreen shown = m.vga();
         EXPECT_FALSE(capture.automatic) << c.keys;
         EXPECT_EQ(storeTones(m), 0) << c.keys;
-        expectSameScreen(shown, drawnAfresh(liveViewTexts(c.exposure, c.contrast), 256),
+        expectSameScreen(m.vga(), drawnAfresh(liveViewTexts(c.exposure, c.contrast), 256),
                          "capture-keys-" + std::to_string(&c - cases));
     }
 }
@@ -106,8 +105,7 @@ TEST(CaptureKeys, ExposureRunsOutToZeroAndNoKeyRaisesIt) {
     TestMachine again;
     ASSERT_EQ(runWithKeys(again, repeated('A', 183) + "Qq"), 0);
     EXPECT_EQ(capture.exposureTime.value, 0);
-    const pc::VgaScreen shown = again.vga();
-    expectSameScreen(shown, drawnAfresh(liveViewTexts("0", "1.400"), 256), "capture-zero");
+    expectSameScreen(again.vga(), drawnAfresh(liveViewTexts("0", "1.400"), 256), "capture-zero");
 }
 
 TEST(CaptureKeys, TenShorteningsLeaveAFractionOfAMillisecond) {
@@ -122,15 +120,13 @@ TEST(CaptureKeys, ContrastStaysWithinTheRangeOfTheFormat) {
         char key;
         long double start;
     };
-    static Case current;
     for (const Case& c : {Case{'K', real48Largest}, Case{'k', real48Smallest}}) {
         TestMachine m;
         m.typeKeys(std::string(1, c.key));
-        current = c;
-        ASSERT_EQ(m.run([] {
+        ASSERT_EQ(m.run([&] {
             InitGraph();
             capture = CaptureState{};
-            capture.contrastFactor.value = current.start;
+            capture.contrastFactor.value = c.start;
             handleKeys();
             return 0;
         }),

@@ -61,20 +61,14 @@ inline std::vector<ScreenText> liveViewTexts(const std::string& exposure,
     return texts;
 }
 
-inline std::vector<ScreenText> drawnTexts;
-inline int whiteLines = 0;
-
 // A fresh screen with the texts and, at the left, the all-white live frame over frameLines.
-// Copy the program's screen first: the fresh machine takes the place of the one that ran it.
 inline pc::VgaScreen drawnAfresh(const std::vector<ScreenText>& texts, int frameLines) {
-    drawnTexts = texts;
-    whiteLines = frameLines;
     pc::testing::TestMachine m;
-    m.run([] {
+    m.run([&] {
         InitGraph();
         SetColor(15);
-        for (int y = 0; y < whiteLines; ++y) Line(0, y, 127, y);
-        for (const ScreenText& t : drawnTexts) {
+        for (int y = 0; y < frameLines; ++y) Line(0, y, 127, y);
+        for (const ScreenText& t : texts) {
             SetColor(t.colour);
             OutTextXY(t.x, t.y, cp437(t.text));
         }

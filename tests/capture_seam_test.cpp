@@ -80,28 +80,23 @@ struct ReferenceRandom {
     }
 };
 
-alignas(16) Frame frame;
-bool halfMode = false;
-std::uint16_t nextDraw = 0;
-
-int correctAndDrawOnce() {
-    trimSeamEdges(frame, halfMode);
-    fillSeamGap(frame, halfMode);
-    nextDraw = randomBelow(2);
-    return 0;
-}
-
 // Every case in a row of its own, repeated over the frame, so that the chance pixels of the
 // mixed rows show the generator's sequence in row order.
 void checkRows(bool halfFrame) {
     const int rows = halfFrame ? halfFrameRows : fullFrameRows;
     const int caseCount = static_cast<int>(std::size(rowCases));
+    alignas(16) Frame frame{};
     std::memset(frame, 0xC3, sizeof frame);
     for (int r = 0; r < rows; ++r)
         setPixels(frame + r * frameRowBytes, rowCases[r % caseCount].before);
     TestMachine m;
-    halfMode = halfFrame;
-    m.run(correctAndDrawOnce);
+    std::uint16_t nextDraw = 0;
+    m.run([&] {
+        trimSeamEdges(frame, halfFrame);
+        fillSeamGap(frame, halfFrame);
+        nextDraw = randomBelow(2);
+        return 0;
+    });
 
     ReferenceRandom random;
     std::uint8_t expected[frameRowBytes];
@@ -126,9 +121,10 @@ TEST(Seam, CorrectsOnlyTheRowsOfAHalfFrame) {
 }
 
 TEST(Seam, TrimAloneLeavesTheRightHalfInPlace) {
+    alignas(16) Frame frame{};
     setPixels(frame, {{63, 65}, {70, 70}});
     TestMachine m;
-    m.run([] {
+    m.run([&] {
         trimSeamEdges(frame, true);
         return 0;
     });

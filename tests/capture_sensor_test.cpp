@@ -105,9 +105,6 @@ private:
     int row_ = 0;
 };
 
-alignas(16) Frame frame;
-bool halfMode = false;
-
 struct Range {
     bool halfFrame;
     int firstRow;
@@ -116,14 +113,18 @@ struct Range {
 };
 constexpr Range ranges[] = {{false, 0x00, 0xFF, 32768}, {true, 0x40, 0xBF, 16384}};
 
-int presetOnly() {
-    presetSensor(halfMode);
-    return 0;
+std::function<int()> presetOnly(bool halfFrame) {
+    return [halfFrame] {
+        presetSensor(halfFrame);
+        return 0;
+    };
 }
 
-int readOutOnly() {
-    readSensor(frame, halfMode);
-    return 0;
+std::function<int()> readOutOnly(Frame& frame, bool halfFrame) {
+    return [&frame, halfFrame] {
+        readSensor(frame, halfFrame);
+        return 0;
+    };
 }
 
 bool pixel(const Frame& f, int row, int p) {
@@ -135,8 +136,7 @@ TEST(Sensor, PresetWritesFiveValuesPerCellOverTheRangeInScanOrder) {
         SCOPED_TRACE(range.halfFrame ? "half frame" : "full frame");
         TestMachine m;
         RecordingPort port(m);
-        halfMode = range.halfFrame;
-        m.run(presetOnly);
+        m.run(presetOnly(range.halfFrame));
         ASSERT_EQ(port.events.size(), static_cast<std::size_t>(range.cells) * 5);
         std::size_t i = 0;
         for (int row = range.firstRow; row <= range.lastRow; ++row) {
@@ -171,8 +171,8 @@ TEST(Sensor, FirstBytesOnTheDataLines) {
     for (const Case& c : cases) {
         TestMachine m;
         RecordingPort port(m);
-        halfMode = c.halfFrame;
-        m.run(c.readOut ? readOutOnly : presetOnly);
+        alignas(16) Frame frame{};
+        m.run(c.readOut ? readOutOnly(frame, c.halfFrame) : presetOnly(c.halfFrame));
         const auto bytes = port.dataBytes();
         const std::vector<std::uint8_t> first(bytes.begin(),
                                               bytes.begin() + static_cast<long>(c.first.size()));
@@ -186,8 +186,8 @@ TEST(Sensor, ReadOutMakesSixAccessesPerCellAndEndsOnTheLastCell) {
         SCOPED_TRACE(range.halfFrame ? "half frame" : "full frame");
         TestMachine m;
         RecordingPort port(m);
-        halfMode = range.halfFrame;
-        m.run(readOutOnly);
+        alignas(16) Frame frame{};
+        m.run(readOutOnly(frame, range.halfFrame));
         ASSERT_EQ(port.events.size(), static_cast<std::size_t>(range.cells) * 6);
         EXPECT_EQ(port.reads, static_cast<std::size_t>(range.cells));
         const Access pattern[] = {Access::data,    Access::control, Access::data,
@@ -244,9 +244,9 @@ TEST(Sensor, StatusBitFivePacksMostSignificantBitFirst) {
             const auto noise = static_cast<std::uint8_t>(r * 37 + 11);
             return static_cast<std::uint8_t>(c.bit(r) ? noise | 0x20 : noise & ~0x20);
         };
+        alignas(16) Frame frame{};
         std::memset(frame, 0xA5, sizeof frame);
-        halfMode = c.halfFrame;
-        m.run(readOutOnly);
+        m.run(readOutOnly(frame, c.halfFrame));
         for (int b = 0; b < frameBufferSize; ++b) {
             ASSERT_EQ(frame[b], c.expected(b)) << c.name << ", byte " << b;
         }
@@ -260,10 +260,10 @@ TEST(Sensor, PictureShowsTheSceneAndReadsExactlyThePresetCells) {
         SCOPED_TRACE(range.halfFrame ? "half frame" : "full frame");
         TestMachine m;
         SensorModel sensor(m);
-        halfMode = range.halfFrame;
-        m.run([] {
-            presetSensor(halfMode);
-            readSensor(frame, halfMode);
+        alignas(16) Frame frame{};
+        m.run([&] {
+            presetSensor(range.halfFrame);
+            readSensor(frame, range.halfFrame);
             return 0;
         });
         for (int i = 0; i <= range.lastRow - range.firstRow; ++i) {
@@ -282,10 +282,9 @@ TEST(Sensor, TakePictureWaitsTheExposureBetweenPresetAndReadOut) {
     for (std::uint16_t exposureMs : exposures) {
         TestMachine m;
         RecordingPort port(m);
-        static std::uint16_t exposure;
-        exposure = exposureMs;
-        m.run([] {
-            takePicture(frame, exposure, false);
+        alignas(16) Frame frame{};
+        m.run([&] {
+            takePicture(frame, exposureMs, false);
             return 0;
         });
         ASSERT_EQ(port.events.size(), 32768u * 11);
@@ -303,8 +302,9 @@ TEST(Sensor, TakePictureReturnsTheCorrectedPicture) {
     SensorModel sensor(m);
     // Bottom row: pixel 63 and the right half lit, pixels 59 and 60 dark.
     sensor.scene = [](int column, int row) { return row == 0 && column <= 0x80; };
+    alignas(16) Frame frame{};
     std::memset(frame, 0xA5, sizeof frame);
-    m.run([] {
+    m.run([&] {
         takePicture(frame, 0, false);
         return 0;
     });

@@ -36,7 +36,7 @@ TEST(SinglePicture, NameComesFromTheCounterWhichNeverWraps) {
         ASSERT_EQ(m.run(storeOnePicture), 0);
         EXPECT_TRUE(std::filesystem::exists(m.pictureDir() + "/" + c.name + ".BMP")) << c.name;
         EXPECT_EQ(capture.singleCounter, c.counter + 1) << c.name;
-        EXPECT_EQ(statusArea(), expectedStatus(c.name)) << c.name;
+        EXPECT_EQ(statusArea(m.vga()), expectedStatus(c.name)) << c.name;
         ASSERT_EQ(m.tones().size(), 1u) << c.name;
         EXPECT_EQ(m.tones()[0].toneHz, 50);
         EXPECT_EQ(m.tones()[0].durationMs, 45u);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "capture/capture_state.h"
-#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
 #include "piclib/vga.h"
@@ -18,22 +17,23 @@
 namespace stores_test {
 
 // Colour indices of a screen rectangle, row by row.
-inline std::vector<int> screenArea(int x, int y, int widthPx, int heightPx) {
+inline std::vector<int> screenArea(const pc::VgaScreen& screen, int x, int y, int widthPx,
+                                   int heightPx) {
     std::vector<int> colours;
     for (int row = y; row < y + heightPx; ++row) {
         for (int column = x; column < x + widthPx; ++column) {
-            colours.push_back(pc::colourAt(pc::screen(), column, row));
+            colours.push_back(pc::colourAt(screen, column, row));
         }
     }
     return colours;
 }
 
 // Where the series write their texts, wide enough for the label and two digits.
-inline std::vector<int> seriesTextArea() {
-    return screenArea(250, 250, 16 * 8, 8);
+inline std::vector<int> seriesTextArea(const pc::VgaScreen& screen) {
+    return screenArea(screen, 250, 250, 16 * 8, 8);
 }
-inline std::vector<int> statusArea() {
-    return screenArea(230, 270, 121, 9);
+inline std::vector<int> statusArea(const pc::VgaScreen& screen) {
+    return screenArea(screen, 230, 270, 121, 9);
 }
 
 struct DrawnText {
@@ -41,33 +41,27 @@ struct DrawnText {
     std::string text;
 };
 
-// A rectangle as the given texts, drawn one over the other in this order, leave it on a fresh
-// screen. The screen and the machine under test are left as they were.
-template <typename Area>
-std::vector<int> drawnOnFreshScreen(int x, int y, const std::vector<DrawnText>& texts, Area area) {
-    pc::Machine& underTest = pc::machine();
-    const pc::VgaScreen screenUnderTest = pc::screen();
-    std::vector<int> colours;
-    {
-        pc::testing::TestMachine reference;
+// The screen that the given texts, drawn one over the other in this order, leave on a machine
+// of its own.
+inline pc::VgaScreen drawnOnFreshScreen(int x, int y, const std::vector<DrawnText>& texts) {
+    pc::testing::TestMachine reference;
+    reference.run([&] {
         InitGraph();
         for (const DrawnText& t : texts) {
             SetColor(t.colour);
             OutTextXY(x, y, t.text);
         }
-        colours = area();
-    }
-    pc::installMachine(underTest);
-    pc::screen() = screenUnderTest;
-    return colours;
+        return 0;
+    });
+    return reference.vga();
 }
 
 inline std::vector<int> expectedSeriesText(const std::vector<DrawnText>& texts) {
-    return drawnOnFreshScreen(250, 250, texts, seriesTextArea);
+    return seriesTextArea(drawnOnFreshScreen(250, 250, texts));
 }
 
 inline std::vector<int> expectedStatus(const std::string& text) {
-    return drawnOnFreshScreen(230, 270, {{15, text}}, statusArea);
+    return statusArea(drawnOnFreshScreen(230, 270, {{15, text}}));
 }
 
 // A sensor whose cells all read bright once the time between preset and read-out reaches
@@ -75,8 +69,8 @@ inline std::vector<int> expectedStatus(const std::string& text) {
 // exposure and what the series text area showed when the read-out began.
 class ExposureRecorder final : public pc::ParallelDevice {
 public:
-    explicit ExposureRecorder(pc::Clock& clock, std::uint64_t brightFromMs = 1'000'000)
-        : clock_(clock), brightFromMs_(brightFromMs) {}
+    explicit ExposureRecorder(pc::testing::TestMachine& m, std::uint64_t brightFromMs = 1'000'000)
+        : clock_(m.clock()), screen_(m.vga()), brightFromMs_(brightFromMs) {}
 
     void writeData(std::uint8_t) override { ++accesses; }
     void writeControl(std::uint8_t value) override {
@@ -88,7 +82,7 @@ public:
             presetting_ = false;
             const std::uint64_t ms = (clock_.nowUs() - lastPresetUs_) / 1000;
             exposuresMs.push_back(ms);
-            textsSeen.push_back(seriesTextArea());
+            textsSeen.push_back(seriesTextArea(screen_));
             bright_ = ms >= brightFromMs_;
         }
     }
@@ -107,6 +101,7 @@ private:
     static constexpr std::uint8_t readColumnStrobe = 0x00;
     static constexpr std::uint8_t pixelBit = 0x20;
     pc::Clock& clock_;
+    const pc::VgaScreen& screen_;
     std::uint64_t brightFromMs_;
     std::uint64_t lastPresetUs_ = 0;
     bool presetting_ = false;

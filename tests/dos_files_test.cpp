@@ -55,6 +55,22 @@ TEST(HostPath, FindsExistingNamesWhateverTheirCaseAndBuildsNewOnes) {
     }
 }
 
+// The folders that names led to are remembered for one run only: a picture directory renamed
+// between two runs is found under its new name.
+TEST(HostPath, EachRunFindsTheFoldersAfresh) {
+    TestMachine m;
+    std::string path;
+    const auto find = [&] {
+        path = pc::hostPathOf(m.files(), "..\\bilder\\bild00.3");
+        return 0;
+    };
+    m.run(find);
+    EXPECT_EQ(path, m.rootDir() + "/work/../bilder/bild00.3");
+    fs::rename(m.pictureDir(), m.rootDir() + "/BILDER");
+    m.run(find);
+    EXPECT_EQ(path, m.rootDir() + "/work/../BILDER/bild00.3");
+}
+
 TEST(DosCreate, ReplacesTheFileFoundWhateverItsCase) {
     TestMachine m;
     makeFile(m.pictureDir() + "/BILD00.BMP", 100);

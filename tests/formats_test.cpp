@@ -114,9 +114,6 @@ void expectDecodedPicture(const Bytes& file, int rows, ExpectedRgb expectedRgb) 
     EXPECT_EQ(wrong, 0) << "pixels decoded wrongly";
 }
 
-alignas(16) Frame fixture;
-bool fixtureHalf;
-
 Bytes fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -126,18 +123,17 @@ TEST(SinglePictureBmp, OpensAsTheRightPictureTheRightWayUp) {
     for (const bool half : {false, true}) {
         SCOPED_TRACE(half ? "half frame" : "full frame");
         const int rows = half ? halfFrameRows : fullFrameRows;
-        std::fill(std::begin(fixture), std::end(fixture), 0);
+        alignas(16) Frame fixture{};
         for (int r = 0; r < rows; ++r) {  // stored bottom row first
             for (int x = 0; x < frameWidth; ++x) {
                 if (inF(x, rows - 1 - r, rows))
                     fixture[r * frameRowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> x % 8);
             }
         }
-        fixtureHalf = half;
         TestMachine m;
-        ASSERT_EQ(m.run([] {
+        ASSERT_EQ(m.run([&] {
             InitGraph();
-            storePicture(fixture, "bild00", fixtureHalf);
+            storePicture(fixture, "bild00", half);
             return 0;
         }),
                   0);

@@ -13,9 +13,6 @@ using pc::testing::TestMachine;
 
 namespace {
 
-alignas(16) Frame first;
-alignas(16) Frame second;
-
 // An asymmetric fixture: pixel (p, r) is set when p + 3r has a low bit pattern, and row r's
 // first byte carries r, so a flipped or shifted row shows.
 void fillFixture(Frame& frame) {
@@ -32,8 +29,9 @@ bool framePixel(const Frame& frame, int p, int row) {
 
 TEST(ShowFrame, FullFrameShowsRows255To16OnLines0To479) {
     TestMachine m;
+    alignas(16) Frame first;
     fillFixture(first);
-    m.run([] {
+    m.run([&] {
         InitGraph();
         showFrame(15, first, false, 0);
         return 0;
@@ -50,28 +48,31 @@ TEST(ShowFrame, FullFrameShowsRows255To16OnLines0To479) {
 }
 
 TEST(ShowFrame, BottomSixteenRowsOfAFullFrameNeverShow) {
-    TestMachine m;
+    alignas(16) Frame first;
+    alignas(16) Frame second;
     fillFixture(first);
     std::memcpy(second, first, sizeof first);
     std::memset(second, 0xA5, 16 * frameRowBytes);
-    m.run([] {
+    TestMachine m;
+    m.run([&] {
         InitGraph();
         showFrame(15, first, false, 0);
         return 0;
     });
-    const auto before = m.vga().planes;
-    m.run([] {
+    TestMachine other;
+    other.run([&] {
         InitGraph();
         showFrame(15, second, false, 0);
         return 0;
     });
-    EXPECT_EQ(before, m.vga().planes);
+    EXPECT_EQ(m.vga().planes, other.vga().planes);
 }
 
 TEST(ShowFrame, HalfFrameCoversLines0To255AndLeavesTheRest) {
     TestMachine m;
+    alignas(16) Frame first;
     fillFixture(first);
-    m.run([] {
+    m.run([&] {
         InitGraph();
         SetColor(4);
         for (int y = 0; y < 480; ++y) Line(0, y, 200, y);
@@ -88,12 +89,12 @@ TEST(ShowFrame, HalfFrameCoversLines0To255AndLeavesTheRest) {
 
 TEST(ShowFrame, SinglePlaneMaskChangesOnlyItsPlane) {
     TestMachine m;
-    std::memset(first, 0, sizeof first);
-    std::memset(second, 0, sizeof second);
+    alignas(16) Frame first{};
+    alignas(16) Frame second{};
     // Pixel 0 set in both, pixel 1 only in the first, pixel 2 only in the second.
     first[255 * frameRowBytes] = 0xC0;
     second[255 * frameRowBytes] = 0xA0;
-    m.run([] {
+    m.run([&] {
         InitGraph();
         showFrame(15, first, false, 0);
         showFrame(2, second, false, 0);
@@ -108,9 +109,9 @@ TEST(ShowFrame, SinglePlaneMaskChangesOnlyItsPlane) {
 
 TEST(ShowFrame, ByteColumnSixteenStartsAtPixel128) {
     TestMachine m;
-    std::memset(first, 0, sizeof first);
+    alignas(16) Frame first{};
     first[255 * frameRowBytes] = 0x80;
-    m.run([] {
+    m.run([&] {
         InitGraph();
         showFrame(15, first, false, 16);
         return 0;

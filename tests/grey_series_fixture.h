@@ -121,15 +121,18 @@ inline std::vector<int> screenArea(const pc::VgaScreen& screen, int x, int y, in
     return colours;
 }
 
-// Where the end prompt stands, and the same place with nothing but the prompt drawn (on a
-// machine of its own, so read the program's screen before).
+// Where the end prompt stands, and the same place with nothing but the prompt drawn on a
+// machine of its own.
 inline std::vector<int> promptArea(const pc::VgaScreen& screen) {
     return screenArea(screen, 440, 300, 14 * 8, 8);
 }
 inline std::vector<int> promptDrawnAlone() {
     pc::testing::TestMachine reference;
-    InitGraph();
-    OutTextXY(440, 300, cp437("Return drücken"));
+    reference.run([] {
+        InitGraph();
+        OutTextXY(440, 300, cp437("Return drücken"));
+        return 0;
+    });
     return promptArea(reference.vga());
 }
 
@@ -167,8 +170,7 @@ inline void expectEndOfBatch(pc::testing::TestMachine& m) {
     EXPECT_EQ(m.tones()[0].durationMs, 20u);
     EXPECT_FALSE(m.inputLeft());
     EXPECT_FALSE(m.vga().graphicsOn);
-    const std::vector<int> prompt = promptArea(m.vga());
-    EXPECT_EQ(prompt, promptDrawnAlone());
+    EXPECT_EQ(promptArea(m.vga()), promptDrawnAlone());
 }
 
 // The mode comes from NAME00.3 alone. The cases run one after the other in one process, so a

@@ -11,12 +11,10 @@ using pc::testing::TestMachine;
 
 namespace {
 
-std::vector<std::uint16_t> draws;
-
 TEST(RandomBelow, FollowsTheLinearCongruenceFromSeedZero) {
     TestMachine m;
-    draws.clear();
-    m.run([] {
+    std::vector<std::uint16_t> draws;
+    m.run([&] {
         for (int i = 0; i < 4; ++i) draws.push_back(randomBelow(65535));
         draws.push_back(randomBelow(2));
         return 0;
@@ -32,8 +30,8 @@ TEST(RandomBelow, FollowsTheLinearCongruenceFromSeedZero) {
 
 TEST(RandomBelow, StartsAgainWithEveryProgram) {
     TestMachine m;
-    draws.clear();
-    const auto twoDraws = [] {
+    std::vector<std::uint16_t> draws;
+    const auto twoDraws = [&] {
         draws.push_back(randomBelow(1000));
         draws.push_back(randomBelow(1000));
         return 0;
@@ -51,8 +49,6 @@ TEST(UpperCase, ChangesOnlyAsciiLetters) {
     }
 }
 
-std::int16_t number;
-
 TEST(ReadInteger, SkipsBlankLinesAndDropsTheRest) {
     struct Case {
         std::vector<std::string> lines;
@@ -69,8 +65,8 @@ TEST(ReadInteger, SkipsBlankLinesAndDropsTheRest) {
     for (const Case& c : cases) {
         TestMachine m;
         for (const auto& line : c.lines) m.typeLine(line);
-        number = 0;
-        const int status = m.run([] {
+        std::int16_t number = 0;
+        const int status = m.run([&] {
             number = readInteger();
             return 0;
         });
@@ -88,13 +84,13 @@ TEST(ConsoleInput, FirstCharacterOfALineAndCarriageReturnForAnEmptyOne) {
     TestMachine m;
     m.typeLine("Halb");
     m.typeLine("");
-    draws.clear();
-    m.run([] {
-        draws.push_back(readFirstChar());
-        draws.push_back(readFirstChar());
+    std::vector<std::uint8_t> firsts;
+    m.run([&] {
+        firsts.push_back(readFirstChar());
+        firsts.push_back(readFirstChar());
         return 0;
     });
-    EXPECT_EQ(draws, (std::vector<std::uint16_t>{'H', 13}));
+    EXPECT_EQ(firsts, (std::vector<std::uint8_t>{'H', 13}));
 }
 
 TEST(ConsoleInput, EndOfInputEndsTheProgramAsABreak) {
@@ -184,6 +180,25 @@ TEST(VideoMemory, OffsetsWrapAtSixtyFourKilobytes) {
     EXPECT_EQ(plane[65535], 2);
     EXPECT_EQ(plane[0], 3);
     EXPECT_EQ(plane[1], 4);
+}
+
+// Every machine has a PC of its own: another machine's run leaves its screen as it was.
+TEST(Graphics, EachMachineKeepsItsOwnScreen) {
+    TestMachine first;
+    first.run([] {
+        InitGraph();
+        SetColor(4);
+        Line(0, 0, 9, 0);
+        return 0;
+    });
+    TestMachine second;
+    second.run([] {
+        InitGraph();
+        return 0;
+    });
+    EXPECT_EQ(pc::colourAt(first.vga(), 5, 0), 4);
+    EXPECT_TRUE(first.vga().graphicsOn);
+    EXPECT_EQ(pc::colourAt(second.vga(), 5, 0), 0);
 }
 
 TEST(Timing, WaitAdvancesTheVirtualClockAndTonesAreRecorded) {

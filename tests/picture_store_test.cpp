@@ -50,20 +50,27 @@ std::size_t openFileCount() {
     return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
-// What the run functions work on; they cannot capture.
-alignas(16) std::uint8_t buffers[9][frameBufferSize];
-alignas(16) Frame frame;
-std::array<std::uint8_t, colourHeaderSize> header;
-std::uint16_t bytesRead;
-bool half;
-int frameCount;
-bool exists;
+// What the store reads into and writes from; every byte untouched, and no count, at first.
+struct Buffers {
+    alignas(16) std::uint8_t frames[9][frameBufferSize];
+    alignas(16) Frame frame;
+    std::array<std::uint8_t, colourHeaderSize> header;
+    std::uint16_t bytesRead = noCount;
 
-void fillUntouched() {
-    for (auto& buffer : buffers) std::fill(std::begin(buffer), std::end(buffer), untouched);
-    std::fill(std::begin(frame), std::end(frame), untouched);
-    header.fill(untouched);
-    bytesRead = noCount;
+    Buffers() { fillUntouched(); }
+    void fillUntouched() {
+        for (auto& buffer : frames) std::fill(std::begin(buffer), std::end(buffer), untouched);
+        std::fill(std::begin(frame), std::end(frame), untouched);
+        header.fill(untouched);
+        bytesRead = noCount;
+    }
+};
+
+std::function<int()> readHeader(Buffers& b) {
+    return [&b] {
+        readBmpHeader("bild00", b.header.data());
+        return 0;
+    };
 }
 
 TEST(SequenceText, HasAtLeastTwoDigits) {
@@ -94,23 +101,21 @@ TEST(ReadFrames, FillsEachBufferFromItsPartOfTheFileAndCountsTheLastRead) {
         TestMachine m;
         const Bytes file = pattern(c.fileSize);
         writeFile(m.pictureDir() + "/serie00.3", file);
-        fillUntouched();
-        half = c.halfFrame;
-        frameCount = c.frameCount;
-        ASSERT_EQ(m.run([] {
-            readFrames("serie00.3", buffers[0], bytesRead, half, frameCount);
+        Buffers b;
+        ASSERT_EQ(m.run([&] {
+            readFrames("serie00.3", b.frames[0], b.bytesRead, c.halfFrame, c.frameCount);
             return 0;
         }),
                   0);
-        EXPECT_EQ(bytesRead, c.bytesRead);
+        EXPECT_EQ(b.bytesRead, c.bytesRead);
         const std::size_t size = frameSize(c.halfFrame);
-        for (std::size_t i = 0; i < std::size(buffers); ++i) {
+        for (std::size_t i = 0; i < std::size(b.frames); ++i) {
             const std::size_t start = std::min(i * size, c.fileSize);
             const std::size_t fromFile =
                 i < std::size_t(c.frameCount) ? std::min(size, c.fileSize - start) : 0;
             Bytes expected(frameBufferSize, untouched);
             std::copy_n(file.begin() + long(start), fromFile, expected.begin());
-            EXPECT_EQ(Bytes(std::begin(buffers[i]), std::end(buffers[i])), expected)
+            EXPECT_EQ(Bytes(std::begin(b.frames[i]), std::end(b.frames[i])), expected)
                 << "buffer " << i;
         }
     }
@@ -118,16 +123,16 @@ TEST(ReadFrames, FillsEachBufferFromItsPartOfTheFileAndCountsTheLastRead) {
 
 TEST(ReadFrames, MissingFileChangesNoBuffer) {
     TestMachine m;
-    fillUntouched();
-    ASSERT_EQ(m.run([] {
-        readFrames("fehlt00.3", buffers[0], bytesRead, false, 4);
+    Buffers b;
+    ASSERT_EQ(m.run([&] {
+        readFrames("fehlt00.3", b.frames[0], b.bytesRead, false, 4);
         return 0;
     }),
               0);
-    EXPECT_EQ(bytesRead, 0);
-    for (const auto& buffer : buffers) {
+    EXPECT_EQ(b.bytesRead, 0);
+    for (const auto& buffer : b.frames) {
         EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer),
-                                [](std::uint8_t b) { return b == untouched; }));
+                                [](std::uint8_t byte) { return byte == untouched; }));
     }
 }
 
@@ -135,14 +140,14 @@ TEST(ReadFrames, MissingFileChangesNoBuffer) {
 TEST(ReadFrames, MoreThanNineFramesAreOutOfRange) {
     TestMachine m;
     writeFile(m.pictureDir() + "/serie00.9", pattern(40960));
-    fillUntouched();
-    EXPECT_EQ(m.run([] {
-        readFrames("serie00.9", buffers[0], bytesRead, false, 10);
+    Buffers b;
+    EXPECT_EQ(m.run([&] {
+        readFrames("serie00.9", b.frames[0], b.bytesRead, false, 10);
         return 0;
     }),
               201);
     EXPECT_EQ(m.transcript(), "Runtime error 201 at readFrames ..\\bilder\\serie00.9.\n");
-    EXPECT_EQ(buffers[0][0], untouched);
+    EXPECT_EQ(b.frames[0][0], untouched);
 }
 
 TEST(StorePicture, WritesHeaderAndFrameAndShowsTheName) {
@@ -151,11 +156,11 @@ TEST(StorePicture, WritesHeaderAndFrameAndShowsTheName) {
         SCOPED_TRACE(halfFrame ? "half frame" : "full frame");
         TestMachine m;
         writeFile(m.pictureDir() + "/bild07.BMP", pattern(20000));  // replaced, not kept
-        std::copy(picture.begin(), picture.end(), frame);
-        half = halfFrame;
-        ASSERT_EQ(m.run([] {
+        Buffers b;
+        std::copy(picture.begin(), picture.end(), b.frame);
+        ASSERT_EQ(m.run([&] {
             InitGraph();
-            storePicture(frame, "bild07", half);
+            storePicture(b.frame, "bild07", halfFrame);
             return 0;
         }),
                   0);
@@ -166,14 +171,14 @@ TEST(StorePicture, WritesHeaderAndFrameAndShowsTheName) {
         EXPECT_EQ(file.size(), halfFrame ? 2110u : 4158u);
         EXPECT_EQ(file, expected);
 
-        const auto stored = m.vga().planes;
-        ASSERT_EQ(m.run([] {
+        TestMachine reference;
+        ASSERT_EQ(reference.run([] {
             InitGraph();
             showStatus("bild07");
             return 0;
         }),
                   0);
-        EXPECT_TRUE(stored == m.vga().planes) << "the status line shows the name";
+        EXPECT_TRUE(m.vga().planes == reference.vga().planes) << "the status line shows the name";
     }
 }
 
@@ -193,19 +198,18 @@ TEST(ReadPicture, SkipsTheHeaderAndCountsTheFrameBytes) {
         TestMachine m;
         const Bytes file = pattern(c.fileSize);
         writeFile(m.pictureDir() + "/bild00.BMP", file);
-        fillUntouched();
-        half = c.halfFrame;
-        ASSERT_EQ(m.run([] {
-            readPicture("bild00", frame, bytesRead, half);
+        Buffers b;
+        ASSERT_EQ(m.run([&] {
+            readPicture("bild00", b.frame, b.bytesRead, c.halfFrame);
             return 0;
         }),
                   0);
-        EXPECT_EQ(bytesRead, c.bytesRead);
+        EXPECT_EQ(b.bytesRead, c.bytesRead);
         Bytes expected(frameBufferSize, untouched);
         if (c.fileSize > monoHeaderSize) {
             std::copy_n(file.begin() + monoHeaderSize, c.bytesRead, expected.begin());
         }
-        EXPECT_EQ(Bytes(std::begin(frame), std::end(frame)), expected);
+        EXPECT_EQ(Bytes(std::begin(b.frame), std::end(b.frame)), expected);
     }
 }
 
@@ -213,20 +217,12 @@ TEST(ReadBmpHeader, ReadsTheColourHeaderLengthOrStops) {
     TestMachine m;
     const Bytes file = pattern(colourHeaderSize);
     writeFile(m.pictureDir() + "/bild00.BMP", file);
-    fillUntouched();
-    ASSERT_EQ(m.run([] {
-        readBmpHeader("bild00", header.data());
-        return 0;
-    }),
-              0);
-    EXPECT_EQ(Bytes(header.begin(), header.end()), file);
+    Buffers b;
+    ASSERT_EQ(m.run(readHeader(b)), 0);
+    EXPECT_EQ(Bytes(b.header.begin(), b.header.end()), file);
 
     writeFile(m.pictureDir() + "/bild00.BMP", pattern(colourHeaderSize - 1));
-    EXPECT_EQ(m.run([] {
-        readBmpHeader("bild00", header.data());
-        return 0;
-    }),
-              100);
+    EXPECT_EQ(m.run(readHeader(b)), 100);
     EXPECT_EQ(m.transcript(), "Runtime error 100 at readBmpHeader ..\\bilder\\bild00.BMP.\n");
 }
 
@@ -234,13 +230,14 @@ TEST(FileExists, OpensAndClosesAgain) {
     TestMachine m;
     writeFile(m.pictureDir() + "/serie00.3", pattern(10));
     const std::size_t openBefore = openFileCount();
-    ASSERT_EQ(m.run([] {
+    bool exists = false;
+    ASSERT_EQ(m.run([&] {
         exists = fileExists("serie00.3");
         return 0;
     }),
               0);
     EXPECT_TRUE(exists);
-    ASSERT_EQ(m.run([] {
+    ASSERT_EQ(m.run([&] {
         exists = fileExists("serie01.3");
         return 0;
     }),
@@ -255,22 +252,23 @@ TEST(OldPictures, UpperCaseNamesAreFound) {
     const Bytes series = pattern(6144);
     writeFile(m.pictureDir() + "/BILD00.3", series);
     writeFile(m.pictureDir() + "/BILD00.BMP", pattern(2110));
-    fillUntouched();
-    ASSERT_EQ(m.run([] {
+    Buffers b;
+    bool exists = false;
+    ASSERT_EQ(m.run([&] {
         exists = fileExists("bild00.3");
-        readFrames("bild00.3", buffers[0], bytesRead, true, 3);
-        readPicture("Bild00", frame, bytesRead, true);
+        readFrames("bild00.3", b.frames[0], b.bytesRead, true, 3);
+        readPicture("Bild00", b.frame, b.bytesRead, true);
         return 0;
     }),
               0);
     EXPECT_TRUE(exists);
-    EXPECT_EQ(buffers[2][0], series[4096]);
-    EXPECT_EQ(bytesRead, 2048);
+    EXPECT_EQ(b.frames[2][0], series[4096]);
+    EXPECT_EQ(b.bytesRead, 2048);
 }
 
 struct Stop {
     const char* what;
-    int (*program)();
+    std::function<int()> program;
     int status;
     std::string report;
 };
@@ -284,21 +282,24 @@ void checkStops(TestMachine& m, const std::vector<Stop>& stops) {
 }
 
 // Every probe sees a missing file, whatever the cause; every checked operation stops.
-int probeAll() {
-    fillUntouched();
-    exists = fileExists("bild00.3");
-    if (exists) return 1;
-    readFrames("bild00.3", buffers[0], bytesRead, false, 3);
-    if (bytesRead != 0 || buffers[0][0] != untouched) return 1;
-    bytesRead = noCount;
-    readPicture("bild00", frame, bytesRead, false);
-    return bytesRead != 0 || frame[0] != untouched;
+std::function<int()> probeAll(Buffers& b) {
+    return [&b] {
+        b.fillUntouched();
+        if (fileExists("bild00.3")) return 1;
+        readFrames("bild00.3", b.frames[0], b.bytesRead, false, 3);
+        if (b.bytesRead != 0 || b.frames[0][0] != untouched) return 1;
+        b.bytesRead = noCount;
+        readPicture("bild00", b.frame, b.bytesRead, false);
+        return b.bytesRead != 0 || b.frame[0] != untouched ? 1 : 0;
+    };
 }
 
-int storeFirstPicture() {
-    InitGraph();
-    storePicture(frame, "bild00", false);
-    return 0;
+std::function<int()> storeFirstPicture(Buffers& b) {
+    return [&b] {
+        InitGraph();
+        storePicture(b.frame, "bild00", false);
+        return 0;
+    };
 }
 
 int openSeries() {
@@ -313,11 +314,6 @@ int createSeries() {
     return 0;
 }
 
-int readHeader() {
-    readBmpHeader("bild00", header.data());
-    return 0;
-}
-
 // A file that may not be written cannot be opened at all, since every open asks for writing.
 // The tests run as root, so the host's refusal is injected.
 TEST(UnwritableFile, CountsAsMissingAndStopsACheckedOpenWith5) {
@@ -328,33 +324,36 @@ TEST(UnwritableFile, CountsAsMissingAndStopsACheckedOpenWith5) {
         const bool ours = path.ends_with("/bild00.3") || path.ends_with("/bild00.BMP");
         return ours && op == pc::FileOp::open ? errorCode::accessDenied : 0;
     };
+    Buffers b;
     checkStops(m, {
-                      {"probes", probeAll, 0, ""},
+                      {"probes", probeAll(b), 0, ""},
                       {"open", openSeries, 5, "Runtime error 005 at open ..\\bilder\\bild00.3.\n"},
-                      {"header", readHeader, 5,
+                      {"header", readHeader(b), 5,
                        "Runtime error 005 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
                   });
 }
 
 TEST(NoPictureDirectory, ProbesSeeNothingAndTheFirstStoreStopsWith3) {
     TestMachine m(false);
+    Buffers b;
     checkStops(
         m, {
-               {"probes", probeAll, 0, ""},
-               {"store", storeFirstPicture, 3,
+               {"probes", probeAll(b), 0, ""},
+               {"store", storeFirstPicture(b), 3,
                 "Runtime error 003 at storePicture ..\\bilder\\bild00.BMP.\n"},
                {"create", createSeries, 3, "Runtime error 003 at create ..\\bilder\\bild00.3.\n"},
                {"open", openSeries, 3, "Runtime error 003 at open ..\\bilder\\bild00.3.\n"},
-               {"header", readHeader, 3,
+               {"header", readHeader(b), 3,
                 "Runtime error 003 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
            });
 }
 
 TEST(MissingFile, StopsACheckedOpenWith2) {
     TestMachine m;
+    Buffers b;
     checkStops(m, {
                       {"open", openSeries, 2, "Runtime error 002 at open ..\\bilder\\bild00.3.\n"},
-                      {"header", readHeader, 2,
+                      {"header", readHeader(b), 2,
                        "Runtime error 002 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
                   });
 }
@@ -363,7 +362,8 @@ TEST(FullDisk, StopsWith101) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     TestMachine m;
     std::filesystem::create_symlink("/dev/full", m.pictureDir() + "/bild00.BMP");
-    checkStops(m, {{"store", storeFirstPicture, 101,
+    Buffers b;
+    checkStops(m, {{"store", storeFirstPicture(b), 101,
                     "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\n"}});
 }
 
@@ -374,26 +374,28 @@ std::function<int(const std::string&, pc::FileOp)> diskFullAfter(int writes) {
     };
 }
 
-int storeSeries() {
-    pc::DosFile file;
-    createChecked("bild00.3", file);
-    for (int i = 0; i < 3; ++i) writeFrame(buffers[i], file, false);
-    closeChecked(file);
-    return 0;
+std::function<int()> storeSeries(Buffers& b) {
+    return [&b] {
+        pc::DosFile file;
+        createChecked("bild00.3", file);
+        for (int i = 0; i < 3; ++i) writeFrame(b.frames[i], file, false);
+        closeChecked(file);
+        return 0;
+    };
 }
 
 TEST(FullDisk, LeavesTheFileAsFarAsItWasWritten) {
     TestMachine m;
-    fillUntouched();
+    Buffers b;
     m.files().fault = diskFullAfter(1);
-    checkStops(m, {{"store", storeFirstPicture, 101,
+    checkStops(m, {{"store", storeFirstPicture(b), 101,
                     "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\n"}});
     const auto& mono = monoBmpHeader(false);
     EXPECT_EQ(fileBytes(m.pictureDir() + "/bild00.BMP"), Bytes(mono.begin(), mono.end()));
 
     m.files().fault = diskFullAfter(2);
     checkStops(
-        m, {{"series", storeSeries, 101,
+        m, {{"series", storeSeries(b), 101,
              "Runtime error 101 at writeFrame " + m.rootDir() + "/work/../bilder/bild00.3.\n"}});
     EXPECT_EQ(fileBytes(m.pictureDir() + "/bild00.3"), Bytes(2 * frameBufferSize, untouched));
 }
@@ -427,9 +429,10 @@ TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
         runtimeError(4, "warm-up");
     });
     NoFreeFileHandles limit;
+    Buffers b;
     checkStops(m, {
-                      {"probes", probeAll, 0, ""},
-                      {"store", storeFirstPicture, 4,
+                      {"probes", probeAll(b), 0, ""},
+                      {"store", storeFirstPicture(b), 4,
                        "Runtime error 004 at storePicture ..\\bilder\\bild00.BMP.\n"},
                   });
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,13 +87,11 @@ inline int frameColour(const Shown& shown, int x, int y) {
     return bit(0) | bit(1) << 1 | bit(2) << 2 | bit(3) << 3;
 }
 
-inline std::string expectedStatus;
-
 // The texts alone, drawn where the player draws them.
-inline int drawTexts() {
+inline int drawTexts(const std::string& status) {
     InitGraph();
     OutTextXY(400, 400, "Ende : Taste druecken");
-    if (!expectedStatus.empty()) showStatus(expectedStatus);
+    if (!status.empty()) showStatus(status);
     return 0;
 }
 
@@ -141,21 +138,21 @@ struct PlayerRun {
     // The screen against one built from the texts and the frame's own bytes; on a mismatch
     // both are written as PNG files for a person to look at.
     void expectScreen(const Shown& shown, const std::string& label) {
-        const auto actual = std::make_unique<pc::VgaScreen>(m.vga());
-        expectedStatus = shown.status;
-        m.run(drawTexts);
-        const auto expected = std::make_unique<pc::VgaScreen>(m.vga());
+        const pc::VgaScreen& actual = m.vga();
+        pc::testing::TestMachine reference;
+        reference.run([&] { return drawTexts(shown.status); });
+        pc::VgaScreen& expected = reference.vga();
         for (int y = 0; y < pc::screenHeight; ++y) {
-            for (int x = 0; x < frameWidth; ++x) paint(*expected, x, y, frameColour(shown, x, y));
+            for (int x = 0; x < frameWidth; ++x) paint(expected, x, y, frameColour(shown, x, y));
         }
-        if (actual->planes == expected->planes) return;
+        if (actual.planes == expected.planes) return;
         const std::string stem = ::testing::TempDir() + "player_" + label;
-        pc::testing::writeScreenPng(*actual, stem + "_actual.png");
-        pc::testing::writeScreenPng(*expected, stem + "_expected.png");
+        pc::testing::writeScreenPng(actual, stem + "_actual.png");
+        pc::testing::writeScreenPng(expected, stem + "_expected.png");
         for (int y = 0; y < pc::screenHeight; ++y) {
             for (int x = 0; x < pc::screenWidth; ++x) {
-                const int got = pc::colourAt(*actual, x, y);
-                const int want = pc::colourAt(*expected, x, y);
+                const int got = pc::colourAt(actual, x, y);
+                const int want = pc::colourAt(expected, x, y);
                 if (got != want) {
                     ADD_FAILURE() << label << ": first difference at (" << x << ", " << y
                                   << "): colour " << got << ", expected " << want << "; see "

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -151,8 +152,9 @@ TEST(Grey2bmp, EndsAtTheFirstMissingNumber) {
 TEST(Grey2bmp, NumbersTwoDigitsAndMoreWhereNeeded) {
     TestMachine m;
     for (int n = 0; n <= 100; ++n) {
-        const std::string number = n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-        writeFile(picturePathIn(m, "s" + number + ".3"),
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", n);
+        writeFile(picturePathIn(m, std::string("s") + number + ".3"),
                   noise(6144, static_cast<std::uint32_t>(n)));
     }
     m.typeLine("s");

@@ -320,6 +320,9 @@ def main(run):
     parser.add_argument("run", help="which run")
     args = parser.parse_args()
     binaries = dict(item.split("=", 1) for item in args.bin)
+    if "xshot" not in binaries:
+        print("SKIP: the screenshot tool xshot is not built (configure with -DBITCAM_TOOLS=ON)")
+        return SKIP_STATUS
     verdict = Verdict()
     with tempfile.TemporaryDirectory() as scratch:
         desktop = Desktop(binaries["xshot"], scratch)

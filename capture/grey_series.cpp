@@ -51,6 +51,7 @@ std::uint8_t answerStoreQuestion() {
 void storeGreySeries(std::int32_t& seriesCounter) {
     const std::string name = numberedName(seriesCounter) + ".3";
     pc::DosFile file;
+    keepBackup("create", name);
     createChecked(name, file);
     for (const auto& frame : greyFrames) writeFrame(frame, file, capture.halfFrame);
     closeChecked(file);

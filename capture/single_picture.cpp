@@ -5,7 +5,10 @@
 #include "piclib/picture_store.h"
 
 void storeNextPicture(std::uint8_t* frame, std::int32_t& counter) {
-    storePicture(frame, numberedName(counter), capture.halfFrame);
+    const std::string name = numberedName(counter);
+    // A run never stores one name twice, so a file found under it is an earlier run's picture.
+    keepBackup("storePicture", name + ".BMP");
+    storePicture(frame, name, capture.halfFrame);
     ++counter;
     soundStoreTone();
 }

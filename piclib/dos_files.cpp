@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <limits>
 
@@ -256,6 +258,59 @@ int transferAll(DosFile& file, FileOp op, std::size_t count, std::size_t& bytesD
     return 0;
 }
 
+// The number above the highest backup that lies beside the file: "NAME.~7~" gives 8.
+std::uint64_t nextBackupNumber(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    const std::string prefix = hostPath.substr(slash + 1) + ".~";  // npos + 1 is 0
+    std::uint64_t highest = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string entry = entries->path().filename().string();
+        if (!entry.starts_with(prefix) || !entry.ends_with('~')) continue;
+        const char* first = entry.data() + prefix.size();
+        const char* last = entry.data() + entry.size() - 1;
+        std::uint64_t number = 0;
+        const auto [stop, failure] = std::from_chars(first, last, number);
+        if (failure == std::errc() && stop == last) {
+            highest = std::max(highest, number);
+        }
+    }
+    return highest + 1;
+}
+
+int copyAll(DosFile& from, DosFile& to) {
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        std::size_t got = 0;
+        if (const int code = dosRead(from, chunk, sizeof chunk, got)) return code;
+        if (got == 0) return 0;
+        std::size_t put = 0;
+        if (const int code = dosWrite(to, chunk, got, put)) return code;
+    }
+}
+
+bool isRegularFile(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int backUpOpenFile(DosFile& original) {
+    if (!isRegularFile(original.fd)) return 0;
+    DosFile backup;
+    backup.hostPath =
+        original.hostPath + ".~" + std::to_string(nextBackupNumber(original.hostPath)) + '~';
+    // Never over another file, nor through a link that lies under the backup's name.
+    if (const int code = openAt(backup, FileOp::create, O_WRONLY | O_CREAT | O_EXCL)) return code;
+    noteCreated(backup.hostPath);
+    int code = copyAll(original, backup);
+    const int closed = dosClose(backup);
+    if (code == 0) code = closed;
+    if (code != 0) ::unlink(backup.hostPath.c_str());  // a backup cut short keeps nothing
+    return code;
+}
+
 }  // namespace
 
 std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
@@ -314,6 +369,14 @@ int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
                     ? largest
                     : static_cast<std::uint32_t>(status.st_size);
     return 0;
+}
+
+int dosKeepBackup(std::string_view dosName) {
+    DosFile original;
+    if (openHost(dosName, original, FileOp::open, O_RDWR) != 0) return 0;
+    const int code = backUpOpenFile(original);
+    dosClose(original);
+    return code;
 }
 
 }  // namespace pc

@@ -51,6 +51,11 @@ int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& 
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
 int dosClose(DosFile& file);
 int dosFileSize(DosFile& file, std::uint32_t& sizeBytes);
+// Keeps a copy of the regular file under the name beside it before a create replaces it:
+// "NAME.~1~", then ".~2~" and so on, one above the highest backup there. A file that cannot be
+// opened as the create would open it, or that is no regular file, is left to the create; a
+// backup that cannot be written whole is taken away again and its code returned.
+int dosKeepBackup(std::string_view dosName);
 
 // The host path that a DOS name stands for, found case-insensitively where the file exists.
 std::string hostPathOf(const FileSystem& files, std::string_view dosName);

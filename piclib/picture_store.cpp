@@ -138,6 +138,11 @@ void readBmpHeader(std::string_view name, std::uint8_t* header) {
     closeFile(file, place);
 }
 
+void keepBackup(std::string_view operation, std::string_view name) {
+    const Place place{operation, picturePath(name)};
+    check(pc::dosKeepBackup(place.path), place);
+}
+
 void createChecked(std::string_view name, pc::DosFile& file) {
     createFile(file, {"create", picturePath(name)});
 }

@@ -22,6 +22,10 @@ void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& byte
                  bool halfFrame);
 void readBmpHeader(std::string_view name, std::uint8_t* header);
 
+// Keeps the file that a store is about to replace as a numbered backup beside it; a failure
+// stops as the store would, at the store's own place.
+void keepBackup(std::string_view operation, std::string_view name);
+
 // Checked operations for a file written frame by frame: stop with the DOS code on failure.
 void createChecked(std::string_view name, pc::DosFile& file);
 void openChecked(std::string_view name, pc::DosFile& file);

@@ -284,6 +284,9 @@ std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
+    // A crash on the window's thread must still meet the terminal's handler: the kernel ends a
+    // thread that blocks its fault without running any handler.
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&all, fault);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     std::thread thread;
     try {

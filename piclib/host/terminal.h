@@ -10,7 +10,8 @@ namespace pc {
 
 // Standard input, and the terminal's modes when it is one. Made once per run: it saves the
 // terminal's state, and a break (Ctrl+C), a kill or a hang-up then restores it and ends the
-// program at once with the break status.
+// program at once with the break status. Every other signal that ends a program (Ctrl+\, a
+// crash, a timer, a closed pipe) restores it too, and the program then dies of that signal.
 class Terminal {
 public:
     Terminal();

@@ -53,14 +53,14 @@ public:
         showDoneUs_.push_back(clock_->nowUs());
     }
     void close() override { window_.close(); }
-    void pump() override {
+    void pollBreak() override {
         const std::uint64_t startUs = clock_->nowUs();
-        window_.pump();
+        window_.pollBreak();
         pumpUs_ += clock_->nowUs() - startUs;
         ++pumps_;
     }
 
-    pc::Clock* clock_ = nullptr;  // the host clock, which is built on this display
+    pc::Clock* clock_ = nullptr;  // the host clock
     bool opened_ = false;
     std::uint64_t pumps_ = 0;
     std::uint64_t pumpUs_ = 0;
@@ -79,7 +79,7 @@ struct ScriptedKey {
 
 class ScriptedKeyboard final : public pc::Keyboard {
 public:
-    ScriptedKeyboard(pc::Clock& clock, pc::Display& display) : clock_(clock), display_(display) {}
+    explicit ScriptedKeyboard(pc::Clock& clock) : clock_(clock) {}
 
     std::optional<bool> keyWaiting() override {
         pollTimesUs_.push_back(clock_.nowUs());
@@ -89,7 +89,6 @@ public:
 
     // A key not yet due arrives at once: nothing in the benchmarks waits on a key in the loop.
     std::optional<std::uint8_t> waitKey() override {
-        display_.pump();
         if (keys_.empty()) return std::nullopt;
         const std::uint8_t key = keys_.front().byte;
         keys_.pop_front();
@@ -98,7 +97,6 @@ public:
 
     // Every line of a script ends with its Enter key; input without one has ended.
     std::optional<std::string> readLine() override {
-        display_.pump();
         const auto enter = std::find_if(keys_.begin(), keys_.end(),
                                         [](const ScriptedKey& key) { return key.byte == '\r'; });
         if (enter == keys_.end()) return std::nullopt;
@@ -119,7 +117,6 @@ public:
 
 private:
     pc::Clock& clock_;
-    pc::Display& display_;
     std::uint64_t pollsBefore_ = 0;
 };
 
@@ -139,8 +136,8 @@ struct HostWindowMachine::Devices {
     pc::KeyQueue windowKeys;  // nobody types into the window during a benchmark
     pc::SdlWindow window{windowTitle, windowKeys, stopper};
     LoggedDisplay display;
-    pc::HostClock clock{display};
-    ScriptedKeyboard keyboard{clock, display};
+    pc::HostClock clock;
+    ScriptedKeyboard keyboard{clock};
     QuietConsole console;
     pc::SdlSpeaker speaker;
     pc::NothingConnected nothing;

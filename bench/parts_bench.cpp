@@ -150,7 +150,7 @@ void keyWaitingOnHost(benchmark::State& state) {
         } console;
         pc::SdlWindow window("benchmark", keys, stopper);
         state.SetLabel(window.open() ? "window open" : "no display, no window");
-        pc::HostKeyboard keyboard(terminal, window, keys, console);
+        pc::HostKeyboard keyboard(terminal, keys, console);
         for (auto _ : state) benchmark::DoNotOptimize(keyboard.keyWaiting());
         window.close();
         pc::quitSdl();

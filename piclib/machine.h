@@ -18,7 +18,10 @@ public:
     virtual bool open() = 0;  // false: no usable adapter
     virtual void show(const VgaScreen& screen) = 0;
     virtual void close() = 0;
-    virtual void pump() {}  // keeps a window responsive and moves its keys into the keyboard
+    // Called between the program's steps: a break asked in the window (closing it) ends the
+    // program here, on the program's own thread. The window's keys go to the keyboard by
+    // themselves.
+    virtual void pollBreak() {}
 };
 
 // The text console, code page 437 inside.
@@ -29,7 +32,8 @@ public:
     virtual void clear() = 0;
 };
 
-// Keys and console lines share one input, as on the PC. std::nullopt means the input has ended.
+// Keys and console lines share one input, as on the PC. std::nullopt means the input has ended,
+// or that the user broke it off in the window.
 class Keyboard {
 public:
     virtual ~Keyboard() = default;
@@ -41,8 +45,9 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual void waitMs(std::uint16_t ms) = 0;
     virtual std::uint64_t nowUs() = 0;
+    virtual void sleepUntilUs(std::uint64_t deadlineUs) = 0;  // returns at once once it has passed
+    void waitMs(std::uint16_t ms) { sleepUntilUs(nowUs() + std::uint64_t{ms} * 1000u); }
 };
 
 class Speaker {

@@ -18,6 +18,7 @@ Machine* installed = nullptr;
 
 constexpr std::uint64_t showIntervalUs = 16'000;  // about 60 pictures a second
 constexpr unsigned videoWritesPerTick = 256;
+constexpr std::uint64_t waitSliceUs = 5'000;  // how promptly a break in the window ends a wait
 constexpr std::size_t longestLine = 255;
 
 // Every way out of a program: the machine's stopper does not come back.
@@ -26,9 +27,9 @@ constexpr std::size_t longestLine = 255;
     std::abort();
 }
 
-// Keeps the window alive and shows the planes when they changed, never more often than needed.
+// Looks after the window and shows the planes when they changed, never more often than needed.
 void tick() {
-    installed->display->pump();
+    installed->display->pollBreak();
     VgaScreen& vga = installed->state.screen;
     if (!vga.graphicsOn || !vga.changed) return;
     const std::uint64_t now = installed->clock->nowUs();
@@ -49,7 +50,7 @@ void showNow() {
 
 // Before a wait the planes are shown as they are, so the window never holds a picture back.
 void showBeforeWait() {
-    installed->display->pump();
+    installed->display->pollBreak();
     if (installed->state.screen.changed) showNow();
 }
 
@@ -291,7 +292,14 @@ void waitMs(std::uint16_t ms) {
     } else {
         pc::tick();
     }
-    if (ms > 0) installed->clock->waitMs(ms);
+    // In slices, so that a break asked in the window ends the wait at once; the deadline is fixed
+    // before the first, so the slices add no drift.
+    pc::Clock& clock = *installed->clock;
+    const std::uint64_t deadlineUs = clock.nowUs() + ms * 1000ull;
+    for (std::uint64_t nowUs = clock.nowUs(); nowUs < deadlineUs; nowUs = clock.nowUs()) {
+        clock.sleepUntilUs(std::min(deadlineUs, nowUs + pc::waitSliceUs));
+        installed->display->pollBreak();
+    }
 }
 
 void speakerOn(std::uint16_t toneHz) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -11,8 +12,8 @@ namespace {
 
 class FakeClock final : public pc::Clock {
 public:
-    void waitMs(std::uint16_t ms) override { us += ms * std::uint64_t{1000}; }
     std::uint64_t nowUs() override { return us; }
+    void sleepUntilUs(std::uint64_t deadlineUs) override { us = std::max(us, deadlineUs); }
     std::uint64_t us = 0;
 };
 

@@ -89,32 +89,6 @@ TEST(WindowMailbox, PictureAndStopWakeASleepingWindow) {
     }
 }
 
-TEST(WindowMailbox, TypedKeysJoinTheQueueInOrderAsNotYetShown) {
-    WindowMailbox mailbox;
-    pc::KeyQueue keys = {{'x', false}};
-    mailbox.takeKeys(keys);
-    EXPECT_EQ(keys.size(), 1u);
-    mailbox.typed({'a', 0, 0x48});
-    mailbox.typed({});
-    mailbox.typed({0x8e});
-    mailbox.takeKeys(keys);
-    mailbox.takeKeys(keys);
-    const std::vector<std::uint8_t> expected = {'x', 'a', 0, 0x48, 0x8e};
-    ASSERT_EQ(keys.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(keys[i].byte, expected[i]) << "key " << i;
-        EXPECT_EQ(keys[i].echo, i > 0) << "key " << i;
-    }
-}
-
-TEST(WindowMailbox, ABreakStaysAsked) {
-    WindowMailbox mailbox;
-    EXPECT_FALSE(mailbox.breakAsked());
-    mailbox.askBreak();
-    EXPECT_TRUE(mailbox.breakAsked());
-    EXPECT_TRUE(mailbox.breakAsked());
-}
-
 // The program posts pictures as fast as it can while the window takes them: every picture the
 // window gets is one whole picture, never older than one it had before, and the last one posted
 // is shown in the end.

@@ -1,4 +1,4 @@
-// The host's clock: monotonic time, and waits that keep the window alive.
+// The host's clock: monotonic time, and sleeps to a deadline.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,11 @@
 
 namespace pc {
 
-// waitMs sleeps to a deadline in short slices and looks after the window between them, so that
-// the window stays responsive and keys typed into it meanwhile are queued.
+// CLOCK_MONOTONIC, sleeping to absolute deadlines, so that a wait taken in slices adds no drift.
 class HostClock final : public Clock {
 public:
-    explicit HostClock(Display& display);
-    void waitMs(std::uint16_t ms) override;
     std::uint64_t nowUs() override;
-
-private:
-    Display& display_;
+    void sleepUntilUs(std::uint64_t deadlineUs) override;
 };
 
 }  // namespace pc

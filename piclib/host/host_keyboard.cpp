@@ -8,7 +8,6 @@
 namespace pc {
 namespace {
 
-constexpr int windowSliceMs = 10;  // how long input is waited for before the window is looked at
 // A terminal sends a key's escape sequence in one go; an Escape with nothing after it for this
 // long is the Escape key.
 constexpr int escapePauseMs = 25;
@@ -26,26 +25,20 @@ std::uint64_t steadyUs() {
 
 }  // namespace
 
-HostKeyboard::HostKeyboard(Terminal& terminal, SdlWindow& window, KeyQueue& keys, Console& console)
-    : terminal_(terminal),
-      window_(window),
-      keys_(keys),
-      console_(console),
-      decoder_(terminal.isTerminal()) {}
+HostKeyboard::HostKeyboard(Terminal& terminal, KeyQueue& keys, Console& console)
+    : terminal_(terminal), keys_(keys), console_(console), decoder_(terminal.isTerminal()) {}
 
-// Moves what the window and standard input have into the queue, waiting up to timeoutMs for
-// standard input. True when standard input gave bytes.
+// Moves what standard input has into the queue, waiting up to timeoutMs for it; keys typed into
+// the window or a break asked there end the wait early. True when standard input gave bytes.
 bool HostKeyboard::takeInput(int timeoutMs) {
-    window_.pump();
     if (inputEnded_) return false;
     const bool escapePending = terminal_.isTerminal() && decoder_.unfinished();
     int waitMs = timeoutMs;
-    if (window_.isOpen()) waitMs = atMost(waitMs, windowSliceMs);
     if (escapePending) waitMs = atMost(waitMs, escapePauseMs);
 
     std::string bytes;
     std::vector<std::uint8_t> decoded;
-    const Terminal::Input input = terminal_.read(waitMs, bytes);
+    const Terminal::Input input = terminal_.read(waitMs, bytes, keys_.wakeFd());
     if (input == Terminal::Input::bytes) {
         decoder_.feed(bytes, decoded);
     } else if (input == Terminal::Input::ended) {
@@ -61,7 +54,7 @@ bool HostKeyboard::takeInput(int timeoutMs) {
     }
     // Keys read one by one were not echoed by the terminal; a line that takes them shows them.
     const bool echo = terminal_.inKeyMode();
-    for (const std::uint8_t byte : decoded) keys_.push_back({byte, echo});
+    for (const std::uint8_t byte : decoded) keys_.push({byte, echo});
     return input == Terminal::Input::bytes;
 }
 
@@ -70,11 +63,7 @@ bool HostKeyboard::takeInput(int timeoutMs) {
 // or a file nothing is left for anyone, and its input is taken in to learn of its end.
 std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
-    if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) {
-        takeInput(0);  // looks at the window's keys too
-    } else {
-        window_.pump();
-    }
+    if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) takeInput(0);
     if (!keys_.empty()) return true;
     if (inputEnded_) return std::nullopt;
     return terminal_.isTerminal() && terminal_.hasInput();
@@ -83,12 +72,10 @@ std::optional<bool> HostKeyboard::keyWaiting() {
 std::optional<std::uint8_t> HostKeyboard::waitKey() {
     terminal_.keyMode();
     while (keys_.empty()) {
-        if (inputEnded_) return std::nullopt;
+        if (inputEnded_ || keys_.breakAsked()) return std::nullopt;
         takeInput(-1);
     }
-    const std::uint8_t key = keys_.front().byte;
-    keys_.pop_front();
-    return key;
+    return keys_.take().byte;
 }
 
 std::optional<std::string> HostKeyboard::readLine() {
@@ -101,10 +88,9 @@ std::optional<std::string> HostKeyboard::readLine() {
     std::string line;
     for (;;) {
         while (!keys_.empty()) {
-            const QueuedKey key = keys_.front();
-            keys_.pop_front();
+            const QueuedKey key = keys_.take();
             if (key.byte == 0) {  // an extended key has no place in a line
-                if (!keys_.empty()) keys_.pop_front();
+                if (!keys_.empty()) keys_.take();
             } else if (key.byte == enterKey) {
                 if (key.echo) console_.write("\n");
                 return line;
@@ -117,6 +103,7 @@ std::optional<std::string> HostKeyboard::readLine() {
                 if (key.echo) console_.write(std::string_view(&line.back(), 1));
             }
         }
+        if (keys_.breakAsked()) return std::nullopt;
         if (inputEnded_) return line.empty() ? std::nullopt : std::optional<std::string>(line);
         takeInput(-1);
     }

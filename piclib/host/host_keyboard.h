@@ -1,4 +1,5 @@
-// The keyboard: one queue of PC keys, fed by the window and by standard input.
+// The keyboard: standard input decoded into the queue that the window feeds too, and keys and
+// lines taken out of it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 
 #include "piclib/host/key_decoding.h"
 #include "piclib/host/key_queue.h"
-#include "piclib/host/sdl_window.h"
 #include "piclib/host/terminal.h"
 #include "piclib/machine.h"
 
@@ -18,7 +18,7 @@ namespace pc {
 // or a file, lines and keys are taken from it in order, and its end ends the input.
 class HostKeyboard final : public Keyboard {
 public:
-    HostKeyboard(Terminal& terminal, SdlWindow& window, KeyQueue& keys, Console& console);
+    HostKeyboard(Terminal& terminal, KeyQueue& keys, Console& console);
 
     std::optional<bool> keyWaiting() override;
     std::optional<std::uint8_t> waitKey() override;
@@ -28,7 +28,6 @@ private:
     bool takeInput(int timeoutMs);
 
     Terminal& terminal_;
-    SdlWindow& window_;
     KeyQueue& keys_;
     Console& console_;
     KeyDecoder decoder_;

@@ -62,10 +62,10 @@ int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPor
     pc::KeyQueue keys;
     pc::SdlWindow window(title, keys, stopper);
     stopper.window = &window;
-    pc::HostClock clock(window);
+    pc::HostClock clock;
     pc::SdlSpeaker speaker;
     pc::TerminalConsole console;
-    pc::HostKeyboard keyboard(terminal, window, keys, console);
+    pc::HostKeyboard keyboard(terminal, keys, console);
     pc::FileSystem files;
     pc::NothingConnected nothing;
     std::optional<pc::SimulatedCamera> simulatedCamera;

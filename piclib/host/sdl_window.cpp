@@ -227,16 +227,16 @@ void draw(const Video& video, const VisiblePlanes& planes) {
     present(video);
 }
 
-void takeEvents(const Video& video, WindowMailbox& mailbox) {
+void takeEvents(const Video& video, KeyQueue& keys) {
     std::vector<std::uint8_t> bytes;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
-                mailbox.askBreak();
+                keys.askBreak();
                 break;
             case SDL_KEYDOWN:
-                if (isBreak(event.key.keysym)) mailbox.askBreak();
+                if (isBreak(event.key.keysym)) keys.askBreak();
                 takeKeyDown(event.key.keysym, bytes);
                 break;
             case SDL_TEXTINPUT:
@@ -254,12 +254,13 @@ void takeEvents(const Video& video, WindowMailbox& mailbox) {
                 break;
         }
     }
-    mailbox.typed(bytes);
+    keys.typed(bytes);
 }
 
 // The window's thread: SDL wants its video calls and the event loop on the thread that started
 // its video, so all of them are made here, from opening to closing.
-void runWindow(const std::string& title, WindowMailbox& mailbox, std::promise<bool> opened) {
+void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
+               std::promise<bool> opened) {
     Video video;
     const bool usable = openVideo(title, video);
     opened.set_value(usable);
@@ -272,14 +273,14 @@ void runWindow(const std::string& title, WindowMailbox& mailbox, std::promise<bo
             showFrom = Clock::now() + presentInterval;
             draw(video, mailbox.takePicture());
         }
-        takeEvents(video, mailbox);
+        takeEvents(video, keys);
     }
     closeVideo(video);
 }
 
 // Breaks, kills and suspends belong to the program's thread, where the terminal handles them.
 // No thread comes back where none could be started.
-std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox,
+std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
                                 std::promise<bool> opened) {
     sigset_t all;
     sigset_t before;
@@ -290,7 +291,8 @@ std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     std::thread thread;
     try {
-        thread = std::thread(runWindow, title, std::ref(mailbox), std::move(opened));
+        thread =
+            std::thread(runWindow, title, std::ref(mailbox), std::ref(keys), std::move(opened));
     } catch (const std::system_error&) {
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -311,7 +313,7 @@ bool SdlWindow::open() {
     auto mailbox = std::make_unique<WindowMailbox>();
     std::promise<bool> opened;
     std::future<bool> answer = opened.get_future();
-    thread_ = startWithoutSignals(title_, *mailbox, std::move(opened));
+    thread_ = startWithoutSignals(title_, *mailbox, keys_, std::move(opened));
     if (!thread_.joinable()) return false;
     if (!answer.get()) {
         thread_.join();
@@ -332,13 +334,10 @@ void SdlWindow::close() {
     mailbox_.reset();
 }
 
-void SdlWindow::pump() {
-    if (!mailbox_) return;
-    mailbox_->takeKeys(keys_);
-    if (mailbox_->breakAsked()) {
-        close();
-        stopper_.stop(breakStatus);
-    }
+void SdlWindow::pollBreak() {
+    if (!mailbox_ || !keys_.breakAsked()) return;
+    close();
+    stopper_.stop(breakStatus);
 }
 
 }  // namespace pc

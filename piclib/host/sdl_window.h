@@ -1,4 +1,4 @@
-// The screen's window: the planes shown through SDL, and the keys typed into it.
+// The screen's window: the planes shown through SDL; the keys typed into it go to the keyboard.
 #pragma once
 
 #include <memory>
@@ -12,7 +12,8 @@
 namespace pc {
 
 // Opened by InitGraph and closed by CloseGraph: 640x480 pixels at twice that size, resizable
-// and scaled by whole numbers. Closing the window (or Ctrl+C in it) is a break.
+// and scaled by whole numbers. Keys typed into it join the keyboard queue; closing the window (or
+// Ctrl+C in it) is a break.
 // A thread of its own does all of SDL's video work, so that showing a picture costs the program
 // a copy of the planes and never the time of drawing the window.
 class SdlWindow final : public Display {
@@ -25,8 +26,7 @@ public:
     bool open() override;  // false where SDL finds no display
     void show(const VgaScreen& screen) override;
     void close() override;
-    void pump() override;
-    bool isOpen() const { return mailbox_ != nullptr; }
+    void pollBreak() override;
 
 private:
     std::string title_;

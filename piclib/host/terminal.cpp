@@ -147,11 +147,12 @@ void Terminal::lineMode() {
     inKeyMode_ = false;
 }
 
-Terminal::Input Terminal::read(int timeoutMs, std::string& bytes) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&input, 1, timeoutMs);
+Terminal::Input Terminal::read(int timeoutMs, std::string& bytes, int wakeFd) {
+    pollfd waits[] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};  // a negative fd is skipped
+    const int ready = ::poll(waits, 2, timeoutMs);
     if (ready < 0) return errno == EINTR ? Input::nothing : Input::ended;
-    if (ready == 0) return Input::nothing;
+    const pollfd& input = waits[0];
+    if (input.revents == 0) return Input::nothing;
     if (input.revents & POLLNVAL) return Input::ended;
     char chunk[4096];
     const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);

@@ -25,8 +25,9 @@ public:
     bool inKeyMode() const { return inKeyMode_; }
 
     enum class Input { nothing, bytes, ended };
-    // Waits up to timeoutMs (-1: without limit) for input and appends what is there.
-    Input read(int timeoutMs, std::string& bytes);
+    // Waits up to timeoutMs (-1: without limit) for input and appends what is there; a readable
+    // wakeFd ends the wait early with nothing.
+    Input read(int timeoutMs, std::string& bytes, int wakeFd = -1);
     // True when standard input has bytes (or its end) to read; nothing is taken away.
     bool hasInput() const;
 

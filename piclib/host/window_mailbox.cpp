@@ -20,15 +20,6 @@ void WindowMailbox::postPicture(const VgaScreen& screen) {
     wake_.notify_one();
 }
 
-void WindowMailbox::takeKeys(KeyQueue& keys) {
-    // Called on every poll of the program: nothing typed costs no lock.
-    if (!keysTyped_.load(std::memory_order_acquire)) return;
-    const std::lock_guard lock(mutex_);
-    for (const std::uint8_t byte : typed_) keys.push_back({byte, true});
-    typed_.clear();
-    keysTyped_.store(false, std::memory_order_release);
-}
-
 void WindowMailbox::stopWindow() {
     {
         const std::lock_guard lock(mutex_);
@@ -54,17 +45,6 @@ const VisiblePlanes& WindowMailbox::takePicture() {
     std::swap(posted_, taken_);
     fresh_ = false;
     return *taken_;
-}
-
-void WindowMailbox::typed(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return;
-    const std::lock_guard lock(mutex_);
-    typed_.insert(typed_.end(), bytes.begin(), bytes.end());
-    keysTyped_.store(true, std::memory_order_release);
-}
-
-void WindowMailbox::askBreak() {
-    breakAsked_.store(true, std::memory_order_release);
 }
 
 }  // namespace pc

@@ -17,8 +17,8 @@ struct ProgramEnd {
 
 class TestClock final : public Clock {
 public:
-    void waitMs(std::uint16_t ms) override { nowUs_ += ms * 1000ull; }
     std::uint64_t nowUs() override { return nowUs_; }
+    void sleepUntilUs(std::uint64_t us) override { advanceTo(us); }
     void advanceTo(std::uint64_t us) { nowUs_ = std::max(nowUs_, us); }
 
 private:

@@ -1,0 +1,104 @@
+// The film's numbered files found, measured and read as the player reads them.
+#include "exporter/film_run.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "exporter/frame_pictures.h"
+#include "exporter/host_files.h"
+#include "piclib/formats.h"
+#include "piclib/frames.h"
+#include "piclib/picture_store.h"
+
+namespace {
+
+std::string folded(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+constexpr std::size_t bmpSizeFieldEnd = 6;
+
+}  // namespace
+
+FilmRun::FilmRun(std::string baseName, bool pictures)
+    : baseName_(std::move(baseName)), pictures_(pictures) {}
+
+std::string FilmRun::pathOf(int number) {
+    const std::string path = baseName_ + sequenceText(number) + (pictures_ ? ".BMP" : ".4");
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return path;
+    const std::filesystem::path asTyped(path);
+    const std::filesystem::path folder = asTyped.has_parent_path() ? asTyped.parent_path() : ".";
+    if (!folderRead_) {
+        folderRead_ = true;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entries(folder, error), end;
+             !error && entries != end; entries.increment(error)) {
+            const std::string entry = entries->path().filename().string();
+            auto [place, added] = entryByFoldedName_.try_emplace(folded(entry), entry);
+            if (!added && entry < place->second) place->second = entry;  // the first in byte order
+        }
+    }
+    const auto match = entryByFoldedName_.find(folded(asTyped.filename().string()));
+    if (match == entryByFoldedName_.end()) return path;
+    return asTyped.has_parent_path() ? (folder / match->second).string() : match->second;
+}
+
+// A frame is complete when its last read gives a whole frame of the mode, as in the player.
+bool FilmRun::complete(const std::string& path) {
+    const std::size_t count = (pictures_ ? 1 : filmPlaneCount) * frameSize(halfFrame_);
+    bytes_.resize(count);
+    std::size_t got = 0;
+    const std::size_t skip = pictures_ ? monoHeaderSize : 0;
+    return readHostPrefix(path, skip, bytes_.data(), count, got) == 0 && got == count;
+}
+
+bool FilmRun::start(std::string& reason) {
+    number_ = 0;
+    firstFile_ = pathOf(0);
+    std::uint8_t header[bmpSizeFieldEnd] = {};
+    std::size_t got = 0;
+    if (const int error = readHostPrefix(firstFile_, 0, header, sizeof header, got)) {
+        reason = reasonOf(error);
+        return false;
+    }
+    if (pictures_) {
+        const std::uint32_t sizeField = got == sizeof header ? bmpFileSizeField(header) : 0;
+        if (sizeField != halfMonoBmpSize && sizeField != fullMonoBmpSize) {
+            reason = "kein Einzelbild der Kamera, also kein Film aus Einzelbildern";
+            return false;
+        }
+        halfFrame_ = sizeField == halfMonoBmpSize;
+    } else {
+        struct stat status {};
+        halfFrame_ =
+            ::stat(firstFile_.c_str(), &status) == 0 && status.st_size == halfFilmFrameSize;
+    }
+    if (!complete(firstFile_)) {
+        reason = "unvollständig, also hat der Film kein Bild";
+        return false;
+    }
+    return true;
+}
+
+bool FilmRun::next(Picture& picture) {
+    if (!complete(pathOf(number_++))) return false;
+    picture = pictures_ ? singlePicture(bytes_.data(), halfFrame_)
+                        : filmFramePicture(bytes_.data(), halfFrame_);
+    return true;
+}
+
+int FilmRun::countFrames() {
+    const std::size_t needed =
+        pictures_ ? monoHeaderSize + frameSize(halfFrame_) : filmPlaneCount * frameSize(halfFrame_);
+    int count = 0;
+    for (struct stat status{}; ::stat(pathOf(count).c_str(), &status) == 0 &&
+                               S_ISREG(status.st_mode) &&
+                               static_cast<std::size_t>(status.st_size) >= needed;) {
+        ++count;
+    }
+    return count;
+}

@@ -1,0 +1,40 @@
+// The numbered run of a film as the player finds it: film frames NAMEnn.4 or single pictures
+// NAMEnn.BMP, the mode from number 00, a pass ending at the first number missing or incomplete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "exporter/picture.h"
+
+class FilmRun {
+public:
+    // baseName is a host path without the number, such as ../bilder/hof.
+    FilmRun(std::string baseName, bool pictures);
+
+    // Decides the mode from number 00. False with the reason when the run has no frame.
+    bool start(std::string& reason);
+    // The next frame of the pass; false at its end.
+    bool next(Picture& picture);
+    // How many frames the pass has as the files stand now, for a progress line.
+    int countFrames();
+
+    const std::string& firstFileName() const { return firstFile_; }
+
+private:
+    std::string pathOf(int number);
+    bool complete(const std::string& path);
+
+    std::string baseName_;
+    bool pictures_;
+    bool halfFrame_ = false;
+    int number_ = 0;
+    std::string firstFile_;
+    std::vector<std::uint8_t> bytes_;  // the frame being read
+    // The folder's names by their upper-case spelling, read once where a name is not found as
+    // typed: the player finds an old BILD00.BMP under the name bild.
+    std::unordered_map<std::string, std::string> entryByFoldedName_;
+    bool folderRead_ = false;
+};

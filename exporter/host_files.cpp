@@ -1,0 +1,114 @@
+// Host file reads for the export: whole small files and counted prefixes, errors in words.
+#include "exporter/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A descriptor with one owner that closes it.
+class HostFd {
+public:
+    explicit HostFd(int fd) : fd_(fd) {}
+    HostFd(const HostFd&) = delete;
+    HostFd& operator=(const HostFd&) = delete;
+    ~HostFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A pipe or device under a picture's name would block or never end; only files are read.
+int openRegular(const std::string& path, struct stat& status) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -errno;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return -error;
+    }
+    return fd;
+}
+
+// Reads up to count bytes; fewer only at the end of the file.
+bool readUpTo(int fd, std::uint8_t* bytes, std::size_t count, std::size_t& got) {
+    got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, bytes + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string reasonOf(int hostError) {
+    switch (hostError) {
+        case ENOENT:
+            return "Datei nicht gefunden";
+        case EACCES:
+        case EPERM:
+            return "keine Berechtigung";
+        case EISDIR:
+            return "ist ein Ordner";
+        case ENODEV:
+            return "ist keine gewöhnliche Datei";
+        case ENOTDIR:
+            return "ein Teil des Pfades ist kein Ordner";
+        case ENOSPC:
+        case EDQUOT:
+            return "kein Platz mehr auf dem Datenträger";
+        case EROFS:
+            return "der Datenträger ist schreibgeschützt";
+        case EMFILE:
+        case ENFILE:
+            return "zu viele offene Dateien";
+        case ENAMETOOLONG:
+            return "Name zu lang";
+        default:
+            return "Systemfehler " + std::to_string(hostError) + " (" + std::strerror(hostError) +
+                   ")";
+    }
+}
+
+bool readHostFile(const std::string& path, std::size_t limitBytes, std::vector<std::uint8_t>& bytes,
+                  std::size_t& sizeBytes, std::string& reason) {
+    struct stat status {};
+    const HostFd fd(openRegular(path, status));
+    if (fd.get() < 0) {
+        reason = reasonOf(-fd.get());
+        return false;
+    }
+    sizeBytes = static_cast<std::size_t>(status.st_size);
+    bytes.clear();
+    if (sizeBytes > limitBytes) return true;
+    bytes.resize(sizeBytes);
+    std::size_t got = 0;
+    if (!readUpTo(fd.get(), bytes.data(), sizeBytes, got)) {
+        reason = reasonOf(errno);
+        return false;
+    }
+    bytes.resize(got);
+    sizeBytes = got;
+    return true;
+}
+
+int readHostPrefix(const std::string& path, std::size_t skipBytes, std::uint8_t* bytes,
+                   std::size_t count, std::size_t& bytesRead) {
+    bytesRead = 0;
+    struct stat status {};
+    const HostFd fd(openRegular(path, status));
+    if (fd.get() < 0) return -fd.get();
+    if (::lseek(fd.get(), static_cast<off_t>(skipBytes), SEEK_SET) < 0) return errno;
+    return readUpTo(fd.get(), bytes, count, bytesRead) ? 0 : errno;
+}

@@ -1,0 +1,15 @@
+// Starts bitcam-export on the host's command line.
+#include <unistd.h>
+
+#include <clocale>
+#include <iostream>
+
+#include "exporter/export.h"
+#include "exporter/output_file.h"
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    removePendingOutputOnSignals();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return runExport(args, std::cout, std::cerr, ::isatty(STDERR_FILENO));
+}

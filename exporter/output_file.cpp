@@ -1,0 +1,118 @@
+// Temporary output files: created beside their place, renamed when whole, removed on a break.
+#include "exporter/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "exporter/host_files.h"
+
+namespace {
+
+// The temporary file being written, for the signal handler; empty when there is none.
+char pendingPath[4096];
+
+void rememberPending(const std::string& path) {
+    if (path.empty() || path.size() >= sizeof pendingPath) return;
+    pendingPath[0] = '\0';
+    std::memcpy(pendingPath + 1, path.data() + 1, path.size());  // with the terminating NUL
+    pendingPath[0] = path[0];  // last: the handler sees a whole path or none
+}
+
+void forgetPending() {
+    pendingPath[0] = '\0';
+}
+
+extern "C" void removePendingAndDie(int signal) {
+    if (pendingPath[0] != '\0') ::unlink(pendingPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Other programs see the file as any new file of the user's: mkstemp makes it private.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string hiddenTemporaryPattern(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string name = "." + target.filename().string() + ".XXXXXX";
+    return target.has_parent_path() ? (target.parent_path() / name).string() : name;
+}
+
+// Into the place without replacing what is there: the check and the move are one step where
+// the file system can do that, else the check comes first.
+int moveInto(const std::string& from, const std::string& to, bool replace) {
+    if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    struct stat status {};
+    if (::lstat(to.c_str(), &status) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+PendingOutput::~PendingOutput() {
+    discard();
+}
+
+bool PendingOutput::open(const std::string& path, std::string& reason) {
+    path_ = path;
+    std::string pattern = hiddenTemporaryPattern(path);
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        reason = reasonOf(errno);
+        return false;
+    }
+    temporaryPath_ = pattern;
+    rememberPending(temporaryPath_);
+    ::fchmod(fd, newFileMode());
+    stream_ = ::fdopen(fd, "wb");
+    if (!stream_) {
+        reason = reasonOf(errno);
+        ::close(fd);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool PendingOutput::finish(bool replace, std::string& reason) {
+    const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    const int writeError = errno;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!written || !closed) {
+        reason = reasonOf(closed ? writeError : errno);
+        discard();
+        return false;
+    }
+    if (const int error = moveInto(temporaryPath_, path_, replace)) {
+        reason = error == EEXIST ? "gibt es schon (--force ersetzt es)" : reasonOf(error);
+        discard();
+        return false;
+    }
+    temporaryPath_.clear();
+    forgetPending();
+    return true;
+}
+
+void PendingOutput::discard() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    forgetPending();
+}
+
+void removePendingOutputOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePendingAndDie);
+}

@@ -1,0 +1,202 @@
+// bitcam-export given bad files, bad folders and bad calls: a message naming the file and the
+// reason, the status, the other files still exported, and no file left behind.
+#include <gtest/gtest.h>
+
+#include "exporter_fixture.h"
+
+namespace {
+
+using namespace exporter_test;
+
+const Bytes goodSeries = noise(6144, 7);
+
+Bytes pngFile() {
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file.resize(2110);  // the size of a single picture, but no BMP
+    return file;
+}
+
+Bytes otherBmp() {
+    Bytes file = withHeader(monoBmpHeader(true).data(), monoHeaderSize, noise(2048, 8));
+    file[38] = 0x13;  // a resolution the suite never writes: another program's picture
+    return file;
+}
+
+TEST(ExporterInput, BadFilesAreNamedWithTheReasonAndTheOthersStillExported) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::optional<Bytes> content;  // none: the file is missing
+        const char* message;
+    };
+    const Bytes shortSeries(goodSeries.begin(), goodSeries.end() - 1);
+    const Bytes foreignBmp = otherBmp();
+    Bytes shortBmp = withHeader(monoBmpHeader(true).data(), monoHeaderSize, noise(2048, 8));
+    shortBmp.pop_back();
+    const Case cases[] = {
+        {"missing", "weg00.3", std::nullopt, "weg00.3: Datei nicht gefunden"},
+        {"empty", "leer00.4", Bytes{}, "leer00.4: die Datei ist leer"},
+        {"one byte short", "kurz00.3", shortSeries,
+         "kurz00.3: 6143 Bytes sind keine Grauserie: eine Grauserie hat 6144 Bytes (Halbbilder) "
+         "oder 12288 (Vollbilder)"},
+        {"one byte short picture", "kurz00.BMP", shortBmp,
+         "kurz00.BMP: 2109 Bytes sind kein Bild der Kamera: ein Einzelbild hat 2110 oder 4158 "
+         "Bytes, ein 16-Farben-Bild 8310 oder 16502"},
+        {"foreign, no BMP", "fremd00.BMP", pngFile(), "fremd00.BMP: keine BMP-Datei"},
+        {"foreign BMP", "anders00.BMP", foreignBmp,
+         "anders00.BMP: kein Bild der Kamera: der BMP-Kopf ist keiner der Kamera-Programme"},
+        {"foreign kind", "bild.png", pngFile(),
+         "bild.png: unbekannte Dateiart: erwartet wird .BMP, .3, .9 oder .4"},
+        {"folder", "ordner00.9", std::nullopt, "ordner00.9: ist ein Ordner"},
+    };
+    for (const Case& c : cases) {
+        ExportFolder folder;
+        folder.write("gut00.3", goodSeries);
+        if (c.content) folder.write(c.name, *c.content);
+        if (std::string(c.what) == "folder") std::filesystem::create_directory(folder.path(c.name));
+        const std::vector<std::string> before = folder.names();
+        const ExportRun run = folder.run({c.name, "gut00.3"});
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.err, std::string("bitcam-export: ") + c.message + "\n") << c.what;
+        EXPECT_EQ(run.out, "gut00.3.png\n") << c.what;
+        std::vector<std::string> expected = before;
+        expected.push_back("gut00.3.png");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder.names(), expected) << c.what;
+    }
+}
+
+TEST(ExporterInput, OutputFolderThatCannotBeWrittenGetsNothing) {
+    struct Case {
+        const char* what;
+        const char* folderName;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"read-only", "nur-lesen",
+         "nur-lesen: hier darf nichts geschrieben werden: keine "
+         "Berechtigung"},
+        {"missing", "fehlt", "fehlt: Ordner nicht gefunden"},
+        {"a file", "gut00.3", "gut00.3: ist kein Ordner"},
+    };
+    for (const Case& c : cases) {
+        ExportFolder folder;
+        folder.write("gut00.3", goodSeries);
+        if (std::string(c.what) == "read-only") {
+            std::filesystem::create_directory(folder.path(c.folderName));
+            std::filesystem::permissions(folder.path(c.folderName),
+                                         std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
+        }
+        const std::vector<std::string> before = folder.names();
+        const ExportRun run = folder.runUnprivileged({"-o", c.folderName, "gut00.3"});
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.err, std::string("bitcam-export: ") + c.message + "\n") << c.what;
+        EXPECT_EQ(folder.names(), before) << c.what;
+    }
+}
+
+// Beside an input in a folder that may not be written, only that file fails.
+TEST(ExporterInput, UnwritableFolderBesideOneInput) {
+    ExportFolder folder;
+    std::filesystem::create_directory(folder.path("fest"));
+    folder.write("fest/a00.3", goodSeries);
+    folder.write("b00.3", goodSeries);
+    std::filesystem::permissions(folder.path("fest"), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    std::filesystem::permissions(folder.path("."), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const ExportRun run = folder.runUnprivileged({"fest/a00.3", "b00.3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bitcam-export: fest/a00.3.png: keine Berechtigung\n");
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"b00.3", "b00.3.png", "fest", "fest/a00.3"}));
+}
+
+TEST(ExporterInput, ExistingOutputIsReplacedOnlyWithForce) {
+    ExportFolder folder;
+    folder.write("a00.3", goodSeries);
+    folder.write("a00.3.png", Bytes{'a', 'l', 't'});
+    const ExportRun kept = folder.run({"a00.3"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, "bitcam-export: a00.3.png: gibt es schon (--force ersetzt es)\n");
+    EXPECT_EQ(folder.read("a00.3.png"), (Bytes{'a', 'l', 't'}));
+
+    const ExportRun replaced = folder.run({"--force", "a00.3"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(readPng(folder.path("a00.3.png")).image.height, 2 * halfFrameRows);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"a00.3", "a00.3.png"}));
+}
+
+TEST(ExporterInput, FilmWithoutAFrame) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, Bytes>> files;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no first film frame",
+         {"--film", "hof"},
+         {{"hof01.4", Bytes(8192)}},
+         "hof00.4: Datei nicht gefunden"},
+        {"first film frame short",
+         {"--film", "hof"},
+         {{"hof00.4", Bytes(8191)}},
+         "hof00.4: unvollständig, also hat der Film kein Bild"},
+        {"first picture of another kind",
+         {"--film", "hof", "--pictures"},
+         {{"hof00.BMP", withHeader(colourBmpHeader(true).data(), colourHeaderSize, Bytes(8192))}},
+         "hof00.BMP: kein Einzelbild der Kamera, also kein Film aus Einzelbildern"},
+    };
+    for (const Case& c : cases) {
+        ExportFolder folder;
+        for (const auto& [name, bytes] : c.files) folder.write(name, bytes);
+        const std::vector<std::string> before = folder.names();
+        const ExportRun run = folder.run(c.args);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.err, std::string("bitcam-export: ") + c.message + "\n") << c.what;
+        EXPECT_EQ(folder.names(), before) << c.what;
+    }
+}
+
+TEST(ExporterInput, CommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* firstLine;  // of the output, or of the message where the status is not 0
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Aufruf: bitcam-export [OPTIONEN] DATEI..."},
+        {{"--version"}, 0, "bitcam-export 0.1.0"},
+        {{}, 2, "bitcam-export: keine Datei angegeben (mehr mit --help)"},
+        {{"--bunt", "a00.3"}, 2, "bitcam-export: unbekannte Option „--bunt“ (mehr mit --help)"},
+        {{"a00.3", "--scale"}, 2, "bitcam-export: --scale braucht einen Wert (mehr mit --help)"},
+        {{"--scale", "0", "a00.3"},
+         2,
+         "bitcam-export: --scale nimmt eine ganze Zahl von 1 bis 8, nicht „0“ (mehr mit --help)"},
+        {{"--film", "hof", "--delay", "-5"},
+         2,
+         "bitcam-export: --delay nimmt Millisekunden von 0 bis 32767, nicht „-5“ (mehr mit "
+         "--help)"},
+        {{"--delay", "40", "a00.3"},
+         2,
+         "bitcam-export: --delay gilt nur mit --film (mehr mit --help)"},
+        {{"--film", "hof", "a00.3"},
+         2,
+         "bitcam-export: --film nimmt keine weiteren Dateien (mehr mit --help)"},
+    };
+    for (const Case& c : cases) {
+        ExportFolder folder;
+        folder.write("a00.3", goodSeries);
+        const ExportRun run = folder.run(c.args);
+        const std::string& text = c.status == 0 ? run.out : run.err;
+        EXPECT_EQ(run.status, c.status) << c.firstLine;
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"a00.3"})) << c.firstLine;
+    }
+}
+
+}  // namespace

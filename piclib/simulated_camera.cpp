@@ -26,10 +26,9 @@ constexpr std::uint64_t neverCharged = ~std::uint64_t{0};
 // The optical area: 128 columns of column bytes 0x40 to 0xBF, pixel 0 at the highest.
 constexpr unsigned firstColumn = 0x40;
 constexpr unsigned lastColumn = 0xBF;
-constexpr unsigned seamPixel = 64;   // first pixel of the sensor's right half
-constexpr unsigned seamGap = 5;      // the right half sits this many pixels further right
-constexpr double sceneWidth = 133;   // 128 pixels plus the gap
-constexpr double sceneHeight = 256;  // one scene row per row byte
+constexpr unsigned seamPixel = 64;  // first pixel of the sensor's right half
+constexpr unsigned seamGap = 5;     // the right half sits this many pixels further right
+constexpr double sceneWidth = 133;  // 128 pixels plus the gap
 
 // The cells do not lie in the order of their address bytes: within each group of eight columns
 // the upper four run backwards, and within each group of four rows the lower two are swapped.
@@ -40,33 +39,111 @@ unsigned cellRow(unsigned rowByte) {
     return (rowByte & 2) ? rowByte : rowByte ^ 1;
 }
 
-// The wall: lit by a lamp a little right of the centre, brighter to the right, with a gentle
-// wave across it. Brightness is in natural-log units of light; brightness 0 discharges a
-// cell in brightnessZeroUs, about what a full picture at 100 ms gives its cells with the scans.
-// The cube stretches the bright and dark ends, so that exposures from about 10 ms to about a
-// second all find a boundary somewhere, while much of the picture lies in the mid greys.
+// Brightness is in natural-log units of light: brightness 0 discharges a cell in
+// brightnessZeroUs, about what a full picture at 100 ms gives its cells with the scans.
 constexpr double brightnessZeroUs = 280'000;
 
-double wallBrightness(double x, double y) {
-    const double u = x / (sceneWidth - 1);
-    const double w = (y - (sceneHeight - 1) / 2) / ((sceneHeight - 1) / 2);
-    const double lamp = std::exp(-((u - 0.6) * (u - 0.6) / 0.15 + w * w / 0.6));
-    const double wave = std::sin(2 * std::numbers::pi * (1.5 * u + 0.5 * w));
-    const double s = 0.9 * lamp + 0.72 * (u - 0.5) + 0.09 * wave - 0.36;
-    return s + 4 * s * s * s;
+double lightOfBrightness(double brightness) {
+    return std::exp(brightness) / brightnessZeroUs;
 }
 
-double lightOnWall(double x, double y) {
-    return std::exp(wallBrightness(x, y)) / brightnessZeroUs;
+// A full picture's scans add to every cell's exposure the whole preset, five accesses a cell,
+// and one more microsecond for each cell before it in the scan, since the read-out takes six.
+constexpr double fullPresetUs = 5 * 128 * 256;
+constexpr double scanUsPerRow = 128;
+
+// The light that sets the cells of scene row y once a full picture waits waitMs.
+double lightSetAfter(double waitMs, double y) {
+    return 1 / (waitMs * 1000 + fullPresetUs + scanUsPerRow * (y + 0.5));
 }
 
-// The ball: it crosses the middle of the picture from left to right, once every
-// ballPeriodMs, in front of the wall, lit from the upper right like the wall, so that it shows
-// against bright and dark parts alike. A screen shows each row twice, so it is half as many rows
-// high as it is columns wide, and looks round.
+// The scene, from the top: a step wedge, a wall lit from the upper left that the ball crosses,
+// and a strip of fine detail. Scene rows count from the bottom, as the row bytes do. The wedge's
+// rows start at rows that the read-out's row map swaps with the row below, so that a read-out
+// without the maps shows its edges ragged.
+constexpr double wedgeRowHeight = 24;
+constexpr double wallTop = 120;
+constexpr double wedgeTop = wallTop + 5 * wedgeRowHeight;
+constexpr double detailTop = 56;
+constexpr double clothBrightness = -2;  // dark cloth above the wedge: white only after seconds
+
+// Ten patches, two to a row, brightest at the top left. Each is lit to turn white at one wait
+// of a full picture over its whole height, between the steps that a dither series takes at the
+// start values (71, 77, 84, 91, 100, 108, 118, 128 and 139 ms): so each step lights one more
+// patch, and a grey series at the same values shows one white, four light grey, four dark grey
+// and one black patch.
+constexpr std::array<double, 10> patchSetAfterMs = {64,    74.5,  81,    88,  96,
+                                                    104.5, 113.5, 123.5, 134, 148};
+
+double wedgeLight(double x, double y) {
+    const auto row = static_cast<std::size_t>((wedgeTop - y) / wedgeRowHeight);
+    const std::size_t patch = 2 * row + (x < sceneWidth / 2 ? 0 : 1);
+    return lightSetAfter(patchSetAfterMs[patch], y);
+}
+
+// Lit from its upper left corner: bright there, then falling gently over most of the wall
+// across the range that a full picture's start exposure and its series tell apart. The cube
+// brightens the corner enough for a half picture's start exposure to find its greys there too.
+double wallLight(double x, double y) {
+    const double across = x / (sceneWidth - 1);
+    const double down = (wallTop - y) / (wallTop - detailTop);
+    const double t = 0.68 - (across + down) / 2;
+    return lightOfBrightness(0.55 * t + 4 * t * t * t);
+}
+
+// A star of 24 spokes, white and black in turn, that meet finer than the cells can tell.
+constexpr double starX = 31;
+constexpr double starY = 33;
+constexpr double starRadiusX = 30;  // a screen shows each row twice: round on the screen
+constexpr double starRadiusY = 15;
+constexpr double whiteBrightness = 0.7;
+constexpr double blackBrightness = -1.2;
+
+bool onWhiteSpoke(double x, double y) {
+    const double angle = std::atan2((y - starY) / starRadiusY, (x - starX) / starRadiusX);
+    return static_cast<int>(std::floor(angle / (2 * std::numbers::pi) * 24)) % 2 == 0;
+}
+
+// Bars one to four cells wide, upright above and lying below, in the sensor's right half.
+constexpr double barsLeft = 72;
+constexpr double barsBottom = 16;  // the bottom 16 rows lie below what the live view shows
+constexpr double barsMiddle = 36;
+constexpr double barsTop = 54;
+
+bool onWhiteBar(double x, double y) {
+    const int across = static_cast<int>(x - barsLeft);
+    const int width = 1 + across / 16;
+    const int along = y >= barsMiddle ? across % 16 : static_cast<int>(y - barsBottom);
+    return (along / width) % 2 == 0;
+}
+
+double detailLight(double x, double y) {
+    const double dx = (x - starX) / starRadiusX;
+    const double dy = (y - starY) / starRadiusY;
+    if (dx * dx + dy * dy < 1) {
+        return lightOfBrightness(onWhiteSpoke(x, y) ? whiteBrightness : blackBrightness);
+    }
+    if (x >= barsLeft && y >= barsBottom && y < barsTop) {
+        return lightOfBrightness(onWhiteBar(x, y) ? whiteBrightness : blackBrightness);
+    }
+    return lightOfBrightness(blackBrightness);
+}
+
+double sceneLightAt(double x, double y) {
+    if (y > wedgeTop) return lightOfBrightness(clothBrightness);
+    if (y > wallTop) return wedgeLight(x, y);
+    if (y >= detailTop) return wallLight(x, y);
+    return detailLight(x, y);
+}
+
+// The ball: it crosses the wall from left to right, once every ballPeriodMs, lit from the
+// upper right, so that it shows against the bright and the dark end of the wall alike. A
+// screen shows each row twice, so it is half as many rows high as it is columns wide, and looks
+// round.
 constexpr std::uint64_t ballPeriodMs = 4000;
 constexpr double ballRadiusX = 22;
 constexpr double ballRadiusY = 11;
+constexpr double ballY = 96;
 
 // Cells beside the seam leak: where the light is too low to set them, they set at random.
 bool seamCellLeaks(unsigned column, unsigned row, std::uint64_t atUs) {
@@ -79,15 +156,15 @@ bool seamCellLeaks(unsigned column, unsigned row, std::uint64_t atUs) {
 
 }  // namespace
 
-// What every camera of this make shares: where its cells lie and the light of the wall on them,
+// What every camera of this make shares: where its cells lie and the light of the scene on them,
 // indexed by the address bytes as they arrive on the bus.
 struct SimulatedCamera::Layout {
     std::array<float, 256> sceneX{};   // where the cells of a column byte lie in the scene
     std::array<float, 256> sceneY{};   // where the cells of a row byte lie in the scene
     std::array<bool, 256> nearSeam{};  // the unreliable cells beside the sensor's seam
-    std::vector<float> wallLight;      // row byte * 256 + column byte; per microsecond
+    std::vector<float> sceneLight;     // row byte * 256 + column byte; per microsecond
 
-    Layout() : wallLight(256 * 256, 0.0f) {
+    Layout() : sceneLight(256 * 256, 0.0f) {
         sceneX.fill(-1e6f);  // outside the optical area: dark, never reached by the ball
         for (unsigned columnByte = firstColumn; columnByte <= lastColumn; ++columnByte) {
             const unsigned pixel = lastColumn - cellColumn(columnByte);
@@ -97,8 +174,8 @@ struct SimulatedCamera::Layout {
         for (unsigned rowByte = 0; rowByte < 256; ++rowByte) {
             sceneY[rowByte] = static_cast<float>(cellRow(rowByte));
             for (unsigned columnByte = firstColumn; columnByte <= lastColumn; ++columnByte) {
-                wallLight[rowByte * 256 + columnByte] =
-                    static_cast<float>(lightOnWall(sceneX[columnByte], sceneY[rowByte]));
+                sceneLight[rowByte * 256 + columnByte] =
+                    static_cast<float>(sceneLightAt(sceneX[columnByte], sceneY[rowByte]));
             }
         }
     }
@@ -168,7 +245,7 @@ bool SimulatedCamera::cellBit() {
 }
 
 // The light on a cell, per microsecond: from the ball where it covers the cell, as it stood
-// halfway through the exposure to the millisecond, else from the wall.
+// halfway through the exposure to the millisecond, else from the scene.
 double SimulatedCamera::lightOn(unsigned column, unsigned row, std::uint64_t atUs) {
     const std::uint64_t stepMs = atUs / 1000;
     if (stepMs != ballStepMs_) {
@@ -177,15 +254,15 @@ double SimulatedCamera::lightOn(unsigned column, unsigned row, std::uint64_t atU
         ballX_ = -ballRadiusX + phase * (sceneWidth + 2 * ballRadiusX);
     }
     const double dx = (layout_.sceneX[column] - ballX_) / ballRadiusX;
-    const double dy = (layout_.sceneY[row] - (sceneHeight - 1) / 2) / ballRadiusY;
+    const double dy = (layout_.sceneY[row] - ballY) / ballRadiusY;
     const double distance2 = dx * dx + dy * dy;
     if (distance2 >= 1) {
-        return layout_.wallLight[row * 256 + column];
+        return layout_.sceneLight[row * 256 + column];
     }
     // The surface normal (dx, dy, dz) against the light's unit vector (1, 1, 1.4) / 2: from a
     // highlight of brightness 1 down to a shadow of brightness -3.
     const double facing = (dx + dy + 1.4 * std::sqrt(1 - distance2)) / 2;
-    return std::exp(2 * facing - 1) / brightnessZeroUs;
+    return lightOfBrightness(2 * facing - 1);
 }
 
 }  // namespace pc

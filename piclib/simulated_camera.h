@@ -10,7 +10,8 @@ namespace pc {
 
 // Each cell is charged by its preset and discharged by the light that falls on it until it is
 // read, so the time between preset and read-out decides its bit. The scene is deterministic in
-// time: a wall with smooth grey gradients and a ball that crosses it.
+// time and made for the start exposure and its series: a step wedge of broad patches, a wall in
+// a smooth gradient with a ball crossing it, and fine detail.
 //
 // Time is the clock's, read once when a scan starts, plus one microsecond of bus time for every
 // port access, counted here: the accesses cost the host next to nothing, but on the real bus

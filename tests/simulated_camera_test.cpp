@@ -102,16 +102,29 @@ double litFraction(const Picture& picture) {
     return static_cast<double>(lit) / static_cast<double>(picture.size() * pixelsPerRow);
 }
 
+// The rows that the ball crosses, in whole groups of four as the row map keeps them.
+constexpr Rows ballRows{84, 107};
+
+bool onBallRow(unsigned row) {
+    return row >= ballRows.first && row <= ballRows.last;
+}
+
 // Pixels unlike their two neighbours, which agree with each other: along a row and along a
-// column, away from the seam. A smooth scene shows hardly any.
+// column, away from the seam, the ball and the fine detail in the bottom rows. A smooth scene
+// shows hardly any.
+constexpr unsigned fineDetailRows = 56;
+
 struct Specks {
     unsigned inRows = 0;
     unsigned inColumns = 0;
 };
 
-Specks specks(const Picture& picture) {
+Specks specks(const Picture& picture, Rows rows) {
     Specks found;
-    for (std::size_t i = 1; i + 1 < picture.size(); ++i) {
+    for (unsigned i = 1; i + 1 < rows.count(); ++i) {
+        if (rows.first + i < fineDetailRows || onBallRow(rows.first + i)) {
+            continue;
+        }
         for (unsigned p = 1; p + 1 < pixelsPerRow; ++p) {
             if (p >= 60 && p <= 67) {
                 continue;
@@ -150,23 +163,33 @@ TEST(SimulatedCameraTest, LongerExposuresLightMoreCellsAndDarkenNone) {
 
 TEST(SimulatedCameraTest, UsualExposuresRunFromMostlyDarkToMostlyWhite) {
     struct Case {
+        Rows rows;
         unsigned exposureMs;
         double minLit;
         double maxLit;
     };
-    // The scans alone take a sixth to a third of a second, so even 0 ms lights the brightest.
-    const Case cases[] = {{0, 0.05, 0.35}, {10, 0.05, 0.35}, {100, 0.35, 0.65}, {1000, 0.8, 0.99}};
-    for (Rows rows : {fullFrame, halfFrame}) {
-        for (const Case& c : cases) {
-            const double lit = litFraction(expose(c.exposureMs, rows));
-            EXPECT_GE(lit, c.minLit) << c.exposureMs << " ms, " << rows.count() << " rows";
-            EXPECT_LE(lit, c.maxLit) << c.exposureMs << " ms, " << rows.count() << " rows";
-        }
+    // The scans alone take a third of a second for a full picture, so even 0 ms lights the
+    // brightest; a half picture's scans take half as long, so it needs about 90 ms more.
+    const Case cases[] = {
+        {fullFrame, 0, 0.05, 0.35},   {fullFrame, 10, 0.05, 0.35},   {fullFrame, 100, 0.35, 0.65},
+        {fullFrame, 1000, 0.8, 0.99}, {halfFrame, 0, 0.01, 0.1},     {halfFrame, 100, 0.1, 0.35},
+        {halfFrame, 190, 0.35, 0.65}, {halfFrame, 1000, 0.8, 0.999},
+    };
+    for (const Case& c : cases) {
+        const double lit = litFraction(expose(c.exposureMs, c.rows));
+        EXPECT_GE(lit, c.minLit) << c.exposureMs << " ms, " << c.rows.count() << " rows";
+        EXPECT_LE(lit, c.maxLit) << c.exposureMs << " ms, " << c.rows.count() << " rows";
     }
 }
 
+// A full picture's series at the start values shows each grey broadly; a half picture, which
+// sees only the middle of the scene with shorter scans, still shows each.
 TEST(SimulatedCameraTest, DefaultGreySeriesFindsAllFourLevels) {
-    for (Rows rows : {fullFrame, halfFrame}) {
+    struct Case {
+        Rows rows;
+        double minShare;
+    };
+    for (const auto [rows, minShare] : {Case{fullFrame, 0.15}, Case{halfFrame, 0.03}}) {
         const Picture series[] = {expose(71, rows), expose(100, rows), expose(139, rows)};
         std::array<unsigned, 4> pixelsOfLevel{};
         for (unsigned i = 0; i < rows.count(); ++i) {
@@ -179,7 +202,7 @@ TEST(SimulatedCameraTest, DefaultGreySeriesFindsAllFourLevels) {
             }
         }
         for (unsigned level = 0; level < 4; ++level) {
-            EXPECT_GE(pixelsOfLevel[level], rows.count() * pixelsPerRow / 20)
+            EXPECT_GE(pixelsOfLevel[level], minShare * rows.count() * pixelsPerRow)
                 << "level " << level << ", " << rows.count() << " rows";
         }
     }
@@ -213,13 +236,14 @@ TEST(SimulatedCameraTest, PresetChargesTheCellsAfresh) {
 // The cells lie scrambled; the read-out's maps put them back in order, and without them the
 // smooth scene comes out speckled. Each address then reaches the cell that the maps would have
 // sent it to; that cell is read a row or a few columns earlier or later in the scan, so it is
-// compared with pictures of a little less and a little more exposure.
+// compared with pictures of a little less and a little more exposure. The ball is left out: read
+// out of its turn, a cell sees it a fraction of a millisecond elsewhere.
 TEST(SimulatedCameraTest, ReadOutWithoutTheAddressMapsIsScrambled) {
     for (Rows rows : {fullFrame, halfFrame}) {
         SCOPED_TRACE(rows.count());
         const Picture scrambled = expose(100, rows, sceneUs, Addresses::asPreset);
-        const Specks smooth = specks(expose(100, rows));
-        const Specks speckled = specks(scrambled);
+        const Specks smooth = specks(expose(100, rows), rows);
+        const Specks speckled = specks(scrambled, rows);
         EXPECT_LT(5 * smooth.inRows, speckled.inRows);
         EXPECT_LT(5 * smooth.inColumns, speckled.inColumns);
 
@@ -227,6 +251,9 @@ TEST(SimulatedCameraTest, ReadOutWithoutTheAddressMapsIsScrambled) {
         const Picture longer = expose(102, rows);
         for (unsigned i = 0; i < rows.count(); ++i) {
             const unsigned cellRow = rowMap(rows.first + i) - rows.first;
+            if (onBallRow(rows.first + i)) {
+                continue;
+            }
             for (unsigned p = 0; p < pixelsPerRow; ++p) {
                 const unsigned cellPixel = columnOfPixel(columnMap(columnOfPixel(p)));
                 if (nearSeam(p) || nearSeam(cellPixel)) {
@@ -283,16 +310,16 @@ TEST(SimulatedCameraTest, SeamCellsReadSetAtRandomWhereDark) {
     EXPECT_GT(changedCells, darkCells / 4);
 }
 
-// The ball rolls along the middle row. Watched over time, each pixel of that row sees the same
+// The ball rolls along its rows. Watched over time, each pixel of that row sees the same
 // pattern pass, later by the distance in the scene; across the seam that distance is five
 // pixels more than the pixel numbers say.
 TEST(SimulatedCameraTest, RightHalfSeesTheSceneFivePixelsFurtherRight) {
     constexpr std::uint64_t crossingUs = 12'000'000;  // the ball enters at the left every 4 s
-    constexpr Rows middleRows{128, 131};              // the maps keep to groups of four rows
+    constexpr Rows pathRows{96, 99};                  // the maps keep to groups of four rows
     constexpr unsigned samples = 2000;                // one picture every 2 ms
     std::vector<Row> rowOverTime;
     for (unsigned j = 0; j < samples; ++j) {
-        rowOverTime.push_back(expose(280, middleRows, crossingUs + j * 2000)[0]);
+        rowOverTime.push_back(expose(280, pathRows, crossingUs + j * 2000)[0]);
     }
     // The delay, in samples, at which pixel q best repeats what pixel p saw.
     auto delay = [&](unsigned p, unsigned q) {

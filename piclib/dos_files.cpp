@@ -10,6 +10,7 @@
 #include <charconv>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "piclib/codepage.h"
 #include "piclib/machine.h"
@@ -177,11 +178,9 @@ int openAt(DosFile& file, FileOp op, int flags) {
         fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return dosCodeOf(errno, op, file.hostPath);
-    if (isPipe(fd)) {
-        ::close(fd);
-        return errorCode::accessDenied;
-    }
-    file.fd = fd;
+    UniqueFd opened(fd);
+    if (isPipe(fd)) return errorCode::accessDenied;
+    file.fd = std::move(opened);
     return 0;
 }
 
@@ -220,7 +219,7 @@ std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
 // An existing file is first opened under its name as typed, which needs no look at the folder;
 // only when that finds nothing is the folder searched for the name in another letter case.
 int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
-    file.fd = -1;
+    file.fd.reset();
     if (!hostCanHold(dosName)) {
         file.hostPath.clear();
         return errorCode::pathNotFound;
@@ -297,7 +296,7 @@ bool isRegularFile(int fd) {
 }
 
 int backUpOpenFile(DosFile& original) {
-    if (!isRegularFile(original.fd)) return 0;
+    if (!isRegularFile(original.fd.get())) return 0;
     DosFile backup;
     backup.hostPath =
         original.hostPath + ".~" + std::to_string(nextBackupNumber(original.hostPath)) + '~';
@@ -333,14 +332,14 @@ int dosCreate(std::string_view dosName, DosFile& file) {
 // A short read is no error: bytesDone tells how much the file still held.
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
     return transferAll(file, FileOp::read, count, bytesDone, [&](std::size_t done) {
-        return ::read(file.fd, bytes + done, count - done);
+        return ::read(file.fd.get(), bytes + done, count - done);
     });
 }
 
 // What was written stays written; a write that puts fewer bytes than given fails.
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
     const int code = transferAll(file, FileOp::write, count, bytesDone, [&](std::size_t done) {
-        return ::write(file.fd, bytes + done, count - done);
+        return ::write(file.fd.get(), bytes + done, count - done);
     });
     return code == 0 && bytesDone < count ? errorCode::shortWrite : code;
 }
@@ -349,9 +348,8 @@ int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::s
 // the file on Linux, so it is not repeated.
 int dosClose(DosFile& file) {
     const int code = injectedFault(file.hostPath, FileOp::close);
-    const int result = ::close(file.fd);
+    const int result = ::close(file.fd.release());
     const int hostError = errno;
-    file.fd = -1;
     if (code != 0) return code;
     if (result != 0 && hostError != EINTR)
         return dosCodeOf(hostError, FileOp::close, file.hostPath);
@@ -363,7 +361,7 @@ int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
     sizeBytes = 0;
     if (const int code = injectedFault(file.hostPath, FileOp::read)) return code;
     struct stat status {};
-    if (::fstat(file.fd, &status) != 0) return dosCodeOf(errno, FileOp::read, file.hostPath);
+    if (::fstat(file.fd.get(), &status) != 0) return dosCodeOf(errno, FileOp::read, file.hostPath);
     constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
     sizeBytes = status.st_size > static_cast<off_t>(largest)
                     ? largest

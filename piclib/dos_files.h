@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "piclib/unique_fd.h"
+
 namespace pc {
 
 enum class FileOp { open, create, read, write, close };
@@ -38,8 +40,9 @@ struct NameCache {
     std::unordered_map<std::string, std::string> foundFolders;
 };
 
+// An open file owns its descriptor: a program stopped in the middle of a write leaves it closed.
 struct DosFile {
-    int fd = -1;
+    UniqueFd fd;
     std::string hostPath;
 };
 

@@ -90,12 +90,29 @@ TEST(DosOpen, AsksForReadAndWriteAccessAndTellsTheSize) {
     makeFile(m.pictureDir() + "/bild00.3", 6144);
     pc::DosFile file;
     ASSERT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.3", file), 0);
-    EXPECT_EQ(fcntl(file.fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    EXPECT_EQ(fcntl(file.fd.get(), F_GETFL) & O_ACCMODE, O_RDWR);
     std::uint32_t size = 0;
     EXPECT_EQ(pc::dosFileSize(file, size), 0);
     EXPECT_EQ(size, 6144u);
     EXPECT_EQ(pc::dosClose(file), 0);
-    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(file.fd.get(), -1);
+}
+
+// A file's descriptor has one owner at a time and is closed when its last owner goes.
+TEST(DosFile, MovesItsDescriptorAndClosesItWhenItGoes) {
+    TestMachine m;
+    makeFile(m.pictureDir() + "/bild00.3", 10);
+    int fd = -1;
+    {
+        pc::DosFile opened;
+        ASSERT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.3", opened), 0);
+        fd = opened.fd.get();
+        pc::DosFile owner = std::move(opened);
+        EXPECT_EQ(owner.fd.get(), fd);
+        EXPECT_EQ(opened.fd.get(), -1);
+        EXPECT_NE(fcntl(fd, F_GETFD), -1);
+    }
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
 // A slash is a character the host cannot hold in a name: such a name is no file, and it
@@ -133,7 +150,7 @@ TEST(DosErrors, HostErrorsBecomeDosCodes) {
         const int code = c.op == pc::FileOp::open ? pc::dosOpenExisting(c.dosName, file)
                                                   : pc::dosCreate(c.dosName, file);
         EXPECT_EQ(code, c.code) << c.dosName;
-        EXPECT_EQ(file.fd, -1) << c.dosName;
+        EXPECT_EQ(file.fd.get(), -1) << c.dosName;
     }
     EXPECT_EQ(fs::file_size(m.pictureDir() + "/a/b00.3"), 0u);
     EXPECT_FALSE(fs::exists(m.rootDir() + "/y.3"));
@@ -165,14 +182,14 @@ TEST(DosErrors, InjectedFaultsFailTheirOperation) {
         EXPECT_EQ(pc::dosCreate("..\\bilder\\bild01.3", file), 0);
         EXPECT_EQ(pc::dosClose(file), 0);
         EXPECT_EQ(pc::dosCreate("..\\bilder\\bild00.3", file), expected(pc::FileOp::create));
-        if (file.fd >= 0) {
+        if (file.fd.get() >= 0) {
             EXPECT_EQ(pc::dosWrite(file, bytes, 4, done), expected(pc::FileOp::write));
-            const int fd = file.fd;
+            const int fd = file.fd.get();
             EXPECT_EQ(pc::dosClose(file), expected(pc::FileOp::close));
             EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the handle is freed";
         }
         EXPECT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.3", file), expected(pc::FileOp::open));
-        if (file.fd >= 0) {
+        if (file.fd.get() >= 0) {
             EXPECT_EQ(pc::dosRead(file, bytes, 4, done), expected(pc::FileOp::read));
             pc::dosClose(file);
         }

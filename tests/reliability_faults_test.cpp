@@ -10,6 +10,7 @@
 #include "piclib/pc.h"
 #include "player_fixture.h"
 #include "reliability_fixture.h"
+#include "support.h"
 
 using namespace reliability;
 
@@ -273,6 +274,25 @@ TEST(Faults, PlayerFindsNoFilesWhereNoneCanBeOpened) {
     for (const FaultCase& k : cases) {
         EXPECT_TRUE(expectFaultHandled(k).ends_with("Keine Dateien gefunden \n")) << k.row;
     }
+}
+
+// A stop on the test machine unwinds the program, so every file it had open must close on the
+// way out; thousands of stops in one process, at each write of both outputs in turn, leave no
+// descriptor open behind them.
+TEST(Faults, StopsInTheMiddleOfAWriteLeaveNoDescriptorOpen) {
+    constexpr int writesOfARun = 8;  // four planes for each of the two outputs
+    TestMachine m;
+    put(m, {{"grau00.3", greySeries(true, 1)}, {"grau01.3", greySeries(true, 2)}});
+    const std::set<int> before = support::openDescriptors();
+    for (int stop = 0; stop < 3000; ++stop) {
+        m.files().fault = [writes = stop % writesOfARun](const std::string&,
+                                                         pc::FileOp op) mutable {
+            return op == pc::FileOp::write && writes-- == 0 ? errorCode::shortWrite : 0;
+        };
+        m.typeLine("grau");  // the stop comes before the Enter at the end is read
+        ASSERT_EQ(m.run(grey2film.run), errorCode::shortWrite) << "stop " << stop;
+    }
+    EXPECT_EQ(support::openDescriptors(), before);
 }
 
 // During the film a file that cannot be opened is a missing one: the pass ends before it, and

@@ -247,7 +247,7 @@ bool SimulatedCamera::cellBit() {
 // The light on a cell, per microsecond: from the ball where it covers the cell, as it stood
 // halfway through the exposure to the millisecond, else from the scene.
 double SimulatedCamera::lightOn(unsigned column, unsigned row, std::uint64_t atUs) {
-    const std::uint64_t stepMs = atUs / 1000;
+    const std::uint64_t stepMs = heldAtMs_.value_or(atUs / 1000);
     if (stepMs != ballStepMs_) {
         ballStepMs_ = stepMs;
         const double phase = static_cast<double>(stepMs % ballPeriodMs) / ballPeriodMs;

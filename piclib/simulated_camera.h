@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "piclib/machine.h"
@@ -22,6 +23,10 @@ public:
     void writeData(std::uint8_t value) override;
     void writeControl(std::uint8_t value) override;
     std::uint8_t readStatus() override;
+
+    // The ball stops where it stood at that moment, so that two pictures of the same exposure,
+    // taken on clocks that do not agree, show the same scene.
+    void holdStill(std::uint64_t atMs) { heldAtMs_ = atMs; }
 
 private:
     enum class Scan : std::uint8_t { none, preset, readOut };
@@ -48,6 +53,7 @@ private:
 
     std::vector<std::uint64_t> presetUs_;  // row byte * 256 + column byte: when last charged
 
+    std::optional<std::uint64_t> heldAtMs_;
     std::uint64_t ballStepMs_ = ~std::uint64_t{0};  // the time step of the ball's place below
     double ballX_ = 0;
 };

@@ -282,6 +282,31 @@ TEST(SimulatedCameraTest, EqualTimesGiveEqualPicturesAndTheSceneMoves) {
     EXPECT_GT(changed, 200u);
 }
 
+// A held scene looks the same whenever it is taken; only the seam's unreliable cells differ.
+TEST(SimulatedCameraTest, AHeldSceneIsTheSameAtAnyTime) {
+    const auto heldPicture = [](std::uint64_t startUs) {
+        FakeClock clock;
+        pc::SimulatedCamera camera(clock);
+        camera.holdStill(sceneUs / 1000);
+        clock.us = startUs;
+        preset(camera, fullFrame);
+        clock.us += 100'000;
+        return readOut(camera, fullFrame);
+    };
+    const Picture first = heldPicture(sceneUs);
+    const Picture later = heldPicture(sceneUs + 1'234'000);
+    unsigned changed = 0;
+    unsigned lit = 0;
+    for (unsigned i = 0; i < fullFrame.count(); ++i) {
+        for (unsigned p = 0; p < pixelsPerRow; ++p) {
+            changed += !nearSeam(p) && first[i][p] != later[i][p] ? 1 : 0;
+            lit += first[i][p] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(changed, 0u);
+    EXPECT_GT(lit, 0u);
+}
+
 // Beside the seam, cells with too little light read set at random; their neighbours do not.
 TEST(SimulatedCameraTest, SeamCellsReadSetAtRandomWhereDark) {
     const Picture picture = expose(0, fullFrame);

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -30,28 +31,34 @@
 
 namespace {
 
-// The camera's time: the bus of the emulated port is many times slower than a real one, so the
-// camera runs on bus time (the microsecond of every access, which it counts itself) plus the
-// pauses of the bus that are longer than any access takes, as the exposure waits are. The
-// emulator's own delays between two accesses stay below that and are left out.
+// The camera's time. The emulated port's bus is many times slower than a real one, and its
+// accesses stall whenever the host is busy, so the camera runs on bus time instead: the
+// microsecond of every access, which it counts itself, and the program's waits. Within a scan
+// the accesses come back to back, so the only wait between two looks of the camera at its
+// clock (it looks once as each scan starts) is the longest pause of the bus between them: the
+// exposure between a preset and its read-out.
 class PauseClock final : public pc::Clock {
 public:
     void waitMs(std::uint16_t) override {}
-    std::uint64_t nowUs() override { return pausedUs_; }
+    std::uint64_t nowUs() override {
+        waitedUs_ += longestPauseUs_;
+        longestPauseUs_ = 0;
+        return waitedUs_;
+    }
 
     // Called at every access to the port.
     void access() {
         const auto now = std::chrono::steady_clock::now();
-        const auto gapUs =
+        const auto pauseUs =
             std::chrono::duration_cast<std::chrono::microseconds>(now - lastAccess_).count();
-        if (gapUs >= shortestPauseUs) pausedUs_ += static_cast<std::uint64_t>(gapUs);
+        longestPauseUs_ = std::max(longestPauseUs_, static_cast<std::uint64_t>(pauseUs));
         lastAccess_ = now;
     }
 
 private:
-    static constexpr long long shortestPauseUs = 20'000;
     std::chrono::steady_clock::time_point lastAccess_ = std::chrono::steady_clock::now();
-    std::uint64_t pausedUs_ = 0;
+    std::uint64_t longestPauseUs_ = 0;
+    std::uint64_t waitedUs_ = 0;
 };
 
 // The port's registers with the camera on its lines. The camera drives only the status lines;

@@ -277,6 +277,9 @@ def main():
         for tool in (QEMU, "busybox", "cpio", "dpkg-deb", "apt-get"):
             if shutil.which(tool) is None:
                 raise Skip(f"{tool} is not installed (scripts/setup-debian installs it)")
+        if shutil.which("fusermount3"):  # a camera port left mounted by a killed run goes first
+            subprocess.run(["fusermount3", "-u", "-z", os.path.join(args.work, "camera")],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(args.work, ignore_errors=True)
         os.makedirs(args.work)
         vmlinuz, modules = kernel_files(unpack_kernel(args.cache))

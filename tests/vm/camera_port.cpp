@@ -39,7 +39,7 @@ namespace {
 // exposure between a preset and its read-out.
 class PauseClock final : public pc::Clock {
 public:
-    void waitMs(std::uint16_t) override {}
+    void sleepUntilUs(std::uint64_t) override {}
     std::uint64_t nowUs() override {
         waitedUs_ += longestPauseUs_;
         longestPauseUs_ = 0;

@@ -23,10 +23,12 @@
 
 #include "capture/sensor.h"
 #include "piclib/host/ppdev_port.h"
+#include "piclib/parallel_port.h"
 #include "piclib/testing/test_machine.h"
 
 namespace {
 
+namespace port = pc::parallelPort;
 using Clock = std::chrono::steady_clock;
 
 // The port's device, as the port code claimed it, for the reads that the code never makes.
@@ -40,8 +42,8 @@ int watchingIoctl(int fd, unsigned long request, void* argument) {
 pc::CameraPort openPort() {
     pc::PortSystem system;
     system.ioctl = watchingIoctl;
-    pc::CameraPort camera = pc::openCameraPort(system, pc::cameraPortBase);
-    if (!camera.found) std::printf("no port at 0x%X\n", pc::cameraPortBase);
+    pc::CameraPort camera = pc::openCameraPort(system);
+    if (!camera.found) std::printf("no port at 0x%X\n", port::base);
     if (!camera.problem.empty()) std::printf("%s", camera.problem.c_str());
     return camera;
 }
@@ -53,12 +55,12 @@ std::uint8_t readByte(unsigned long request) {
 }
 
 int find() {
-    const auto number = pc::findParport("/proc", pc::cameraPortBase);
+    const auto number = pc::findParport("/proc", port::base);
     if (!number) {
-        std::printf("find: no port at 0x%X\n", pc::cameraPortBase);
+        std::printf("find: no port at 0x%X\n", port::base);
         return 1;
     }
-    std::printf("find: parport%d at 0x%X\n", *number, pc::cameraPortBase);
+    std::printf("find: parport%d at 0x%X\n", *number, port::base);
     return 0;
 }
 
@@ -77,9 +79,9 @@ int hold() {
 // The registers as the emulated hardware holds them, read past the driver with port I/O: the
 // driver answers a control read from its own copy.
 struct Hardware {
-    bool open = ::ioperm(pc::cameraPortBase, 3, 1) == 0;
-    std::uint8_t data() const { return open ? ::inb(pc::cameraPortBase) : 0; }
-    std::uint8_t control() const { return open ? ::inb(pc::cameraPortBase + 2) : 0; }
+    bool open = ::ioperm(port::base, 3, 1) == 0;
+    std::uint8_t data() const { return open ? ::inb(port::dataRegister) : 0; }
+    std::uint8_t control() const { return open ? ::inb(port::controlRegister) : 0; }
 };
 
 int registers() {
@@ -88,9 +90,13 @@ int registers() {
     const Hardware hardware;
     if (!hardware.open) std::perror("ioperm");
     int faults = hardware.open ? 0 : 1;
-    // The control lines that the hardware keeps: Strobe, Auto Feed, Init and Select In.
-    constexpr std::uint8_t controlLines = 0x0F;
-    constexpr std::uint8_t patterns[] = {0x03, 0x0B, 0x00, 0x08, 0x04};
+    using namespace port::controlLine;
+    // The bits of the four lines: the register's upper bits are the port's own.
+    constexpr std::uint8_t controlLines = strobe | autoFeed | init | selectIn;
+    // The sensor protocol's strobe patterns: the preset's column and row latches, the
+    // read-out's, and the end of a cell.
+    constexpr std::uint8_t patterns[] = {strobe | autoFeed, strobe | autoFeed | selectIn, 0,
+                                         selectIn, init};
     for (const std::uint8_t pattern : patterns) {
         camera.port->writeControl(pattern);
         const std::uint8_t driver = readByte(PPRCONTROL);
@@ -116,7 +122,6 @@ int registers() {
 }
 
 constexpr std::uint16_t exposureMs = 100;
-constexpr std::uint8_t paperOut = 0x20;  // the line that carries a cell's bit
 
 std::array<std::uint8_t, 4096> frame;
 
@@ -134,7 +139,7 @@ int picture() {
         return 0;
     });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const bool lineHigh = (camera.port->readStatus() & paperOut) != 0;
+    const bool lineHigh = (camera.port->readStatus() & port::statusLine::paperOut) != 0;
     const std::uint8_t level = lineHigh ? 0xFF : 0x00;
     int unlike = 0;
     for (const std::uint8_t byte : frame) unlike += byte == level ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "bench/host_window_machine.h"
 #include "bench/window_watch.h"
 #include "capture/capture.h"
+#include "film/film_frame.h"
 #include "grey2bmp/grey2bmp.h"
 #include "grey2film/grey2film.h"
 #include "piclib/frames.h"
@@ -22,6 +23,7 @@
 #include "piclib/picture_store.h"
 #include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
+#include "piclib/vga.h"
 #include "player/player.h"
 #include "player/player_state.h"
 
@@ -305,7 +307,7 @@ std::string filmName(int n) {
 
 // Frame n's plane images: bytes that differ from frame to frame and from plane to plane.
 std::vector<std::uint8_t> filmFrame(int n, bool halfFrame) {
-    std::vector<std::uint8_t> bytes(planeImages * frameSize(halfFrame));
+    std::vector<std::uint8_t> bytes(pc::planeCount * frameSize(halfFrame));
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096 * 13 + static_cast<unsigned>(n) * 29);
     return bytes;
@@ -417,9 +419,7 @@ std::vector<bench::WatchedPixels> expectedCorners(int frames) {
         framePlanes = bytes.data();
         m.run([] {
             InitGraph();
-            for (int p = 0; p < planeImages; ++p)
-                showFrame(static_cast<std::uint8_t>(1 << p), framePlanes + p * frameBufferSize,
-                          false, 0);
+            showFilmFrame(framePlanes, false);
             return 0;
         });
         bench::WatchedPixels corner{};

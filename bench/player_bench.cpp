@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "film/film_frame.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/testing/test_machine.h"
+#include "piclib/vga.h"
 #include "player/player.h"
 #include "player/player_state.h"
 
@@ -32,7 +34,7 @@ std::string filmFile(const pc::testing::TestMachine& m, int n) {
 }
 
 void writeFilm(const pc::testing::TestMachine& m, bool halfFrame) {
-    std::vector<char> bytes(planeImages * frameSize(halfFrame));
+    std::vector<char> bytes(pc::planeCount * frameSize(halfFrame));
     for (int n = 0; n < framesPerPass; ++n) {
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + n);
         std::ofstream(filmFile(m, n), std::ios::binary)
@@ -43,11 +45,11 @@ void writeFilm(const pc::testing::TestMachine& m, bool halfFrame) {
 // What a pass cannot do faster: each file opened as the player opens it (read and write),
 // its plane images read one by one, closed; and the open of the missing file that ends it.
 void readFilmPlainly(const pc::testing::TestMachine& m, bool halfFrame) {
-    static std::uint8_t planes[planeImages * frameBufferSize];
+    static std::uint8_t planes[filmFrameBufferSize];
     for (int n = 0; n <= framesPerPass; ++n) {
         const int fd = ::open(filmFile(m, n).c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) continue;
-        for (int p = 0; p < planeImages; ++p) {
+        for (int p = 0; p < pc::planeCount; ++p) {
             benchmark::DoNotOptimize(
                 ::read(fd, planes + p * frameBufferSize, frameSize(halfFrame)));
         }
@@ -100,12 +102,9 @@ void showingAFilmFrame(benchmark::State& state) {
         InitGraph();
         return 0;
     });
-    static std::uint8_t planes[planeImages * frameBufferSize];
+    static std::uint8_t planes[filmFrameBufferSize];
     for (auto _ : state) {
-        for (int p = 0; p < planeImages; ++p) {
-            showFrame(static_cast<std::uint8_t>(1 << p), planes + p * frameBufferSize, halfFrame,
-                      0);
-        }
+        showFilmFrame(planes, halfFrame);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

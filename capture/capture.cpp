@@ -4,38 +4,23 @@
 #include "capture/capture_state.h"
 #include "capture/detail/live_view.h"
 #include "capture/sensor.h"
-#include "piclib/codepage.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
+#include "piclib/vga.h"
+#include "run_end/run_end.h"
 
 namespace {
 
 constexpr long double startExposureMs = 100;
 constexpr long double startContrast = 1.4L;
-constexpr std::uint8_t allPlanes = 0x0F;
-
-constexpr std::uint16_t endToneHz = 1000;
-constexpr std::uint16_t endToneMs = 20;
-constexpr int returnPromptX = 440;
-constexpr int returnPromptY = 300;
 
 // Takes, handles keys, shows, with no pause between passes; "E" ends it after its pass.
 void runLiveView() {
     do {
         takePicture(capture.liveFrame, wholeMs(capture.exposureTime.value), capture.halfFrame);
         handleKeys();
-        showFrame(allPlanes, capture.liveFrame, capture.halfFrame, 0);
+        showFrame(pc::allPlanes, capture.liveFrame, capture.halfFrame, 0);
     } while (!capture.quitRequested);
-}
-
-// The prompt takes the colour left current, green from the last exposure display.
-void shutDown() {
-    speakerOn(endToneHz);
-    waitMs(endToneMs);
-    speakerOff();
-    OutTextXY(returnPromptX, returnPromptY, cp437("Return drücken"));
-    readLine();
-    CloseGraph();
 }
 
 }  // namespace
@@ -59,6 +44,6 @@ int runCapture() {
     capture = CaptureState{};
     setupCamera();
     runLiveView();
-    shutDown();
+    endRun();  // the prompt in green, the colour the last exposure display left
     return 0;
 }

@@ -7,11 +7,11 @@
 #include "capture/series.h"
 #include "piclib/frames.h"
 #include "piclib/picture_store.h"
+#include "piclib/vga.h"
 
 namespace {
 
 constexpr int ladderSteps = 9;
-constexpr std::uint8_t allPlanes = 0x0F;
 
 // E times K to the power (i - 4) / 4, with the logarithm and the step held as 48-bit reals.
 std::uint16_t ladderExposureMs(int index) {
@@ -38,7 +38,7 @@ void takeDitherSeries(std::int32_t& seriesCounter) {
         showExposureDigit(digit);
         takePicture(capture.liveFrame, ladderExposureMs(i), half);
         writeFrame(capture.liveFrame, file, half);
-        showFrame(allPlanes, capture.liveFrame, half, 0);
+        showFrame(pc::allPlanes, capture.liveFrame, half, 0);
         showStatus(name);
     }
     closeChecked(file);

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "converters/grey_series_run.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
-#include "piclib/grey_series_file.h"
 #include "piclib/pc.h"
+#include "piclib/vga.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void convertSeries(const std::string& sequence) {
     storeColourPicture(pictureBuffer, outName + sequence, halfFrame);
     // Short, middle and long exposure side by side, drawn over the previous series.
     for (int i = 0; i < seriesFrameCount; ++i) {
-        showFrame(15, seriesBuffer + i * frameBufferSize, halfFrame,
+        showFrame(pc::allPlanes, seriesBuffer + i * frameBufferSize, halfFrame,
                   static_cast<std::uint16_t>(i * frameRowBytes));
     }
 }

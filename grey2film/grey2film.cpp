@@ -4,36 +4,32 @@
 #include <cstring>
 #include <string>
 
+#include "converters/grey_series_run.h"
+#include "film/film_frame.h"
 #include "piclib/codepage.h"
 #include "piclib/dos_files.h"
 #include "piclib/frames.h"
-#include "piclib/grey_series_file.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
+#include "piclib/vga.h"
 
 namespace {
-
-constexpr int planeCount = 4;
 
 std::string seriesName;
 std::string outName;
 bool halfFrame = false;
 alignas(16) std::uint8_t seriesBuffer[seriesFrameCount * frameBufferSize];
-alignas(16) std::uint8_t planeBuffer[planeCount * frameBufferSize];
+alignas(16) std::uint8_t planeBuffer[filmFrameBufferSize];
 
 void convertSeries(const std::string& sequence) {
     seriesToPlanes(seriesBuffer, planeBuffer, halfFrame);
     pc::DosFile file;
     createChecked(outName + sequence + ".4", file);
-    for (int p = 0; p < planeCount; ++p) {
+    for (int p = 0; p < pc::planeCount; ++p) {
         writeFrame(planeBuffer + p * frameBufferSize, file, halfFrame);
     }
     closeChecked(file);
-    // Plane p goes to the screen with map mask 2^p; together they replace the whole area.
-    for (int p = 0; p < planeCount; ++p) {
-        showFrame(static_cast<std::uint8_t>(1 << p), planeBuffer + p * frameBufferSize, halfFrame,
-                  0);
-    }
+    showFilmFrame(planeBuffer, halfFrame);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ void InitGraph() {
     if (!installed->display->open()) return;
     for (auto& plane : vga.planes) plane.fill(0);
     vga.graphicsOn = true;
-    vga.mapMask = 0x0F;
+    vga.mapMask = pc::allPlanes;
     vga.colour = 15;
     pc::showNow();
 }

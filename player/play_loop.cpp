@@ -1,14 +1,15 @@
 // The film player's passes: every frame is read from its file right before it is shown.
+#include "film/film_frame.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
+#include "piclib/vga.h"
 #include "player/player.h"
 #include "player/player_state.h"
 
 namespace {
 
 constexpr std::uint16_t passPauseMs = 1000;
-constexpr std::uint8_t allPlanes = 15;
 
 void readNext() {
     if (player.useFilm) {
@@ -18,15 +19,11 @@ void readNext() {
     }
 }
 
-// A film frame's plane images go to the screen as they lie, plane p with map mask 2^p.
 void showCurrent() {
-    if (!player.useFilm) {
-        showFrame(allPlanes, player.pictureFrame, player.halfFrame, 0);
-        return;
-    }
-    for (int p = 0; p < planeImages; ++p) {
-        showFrame(static_cast<std::uint8_t>(1 << p), player.planeBuffer + p * frameBufferSize,
-                  player.halfFrame, 0);
+    if (player.useFilm) {
+        showFilmFrame(player.planeBuffer, player.halfFrame);
+    } else {
+        showFrame(pc::allPlanes, player.pictureFrame, player.halfFrame, 0);
     }
 }
 
@@ -53,7 +50,7 @@ void nextPicture() {
 
 void nextFilmFrame() {
     readFrames(player.filmName + sequenceText(player.sequenceNumber) + ".4", player.planeBuffer,
-               player.bytesRead, player.halfFrame, planeImages);
+               player.bytesRead, player.halfFrame, pc::planeCount);
     ++player.sequenceNumber;
 }
 

@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "film/film_frame.h"
 #include "piclib/frames.h"
-
-// A film frame holds one image for each bit plane of the screen.
-inline constexpr int planeImages = 4;
 
 struct PlayerState {
     std::string filmName;
@@ -18,7 +16,7 @@ struct PlayerState {
     long sequenceNumber = 0;  // never wraps: past 32767 the names simply get more digits
     std::uint16_t bytesRead = 0;
     alignas(16) Frame pictureFrame{};
-    alignas(16) std::uint8_t planeBuffer[planeImages * frameBufferSize]{};
+    alignas(16) std::uint8_t planeBuffer[filmFrameBufferSize]{};
 };
 
 extern PlayerState player;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -129,8 +130,9 @@ TEST(Grey2film, ConvertsHundredsOfSeriesAndEndsAtTheFirstMissingNumber) {
     TestMachine m;
     constexpr int count = 300;
     for (int n = 0; n < count; ++n) {
-        const std::string number = n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-        writeFile(picturePathIn(m, "f" + number + ".3"),
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", n);
+        writeFile(picturePathIn(m, std::string("f") + number + ".3"),
                   noise(6144, static_cast<std::uint32_t>(n)));
     }
     writeFile(picturePathIn(m, "f301.3"), noise(6144, 1));  // after the gap at 300

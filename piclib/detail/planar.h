@@ -12,7 +12,7 @@ namespace pc::detail {
 // The sequencer's map mask, as written through ports 0x3C4 (index 2) and 0x3C5.
 inline void selectMapMask(VgaScreen& screen, std::uint8_t mask) {
     screen.sequencerIndex = mapMaskRegister;
-    screen.mapMask = mask & 0x0F;
+    screen.mapMask = mask & allPlanes;
 }
 
 // A byte written to video memory goes into every plane that the map mask enables; offsets

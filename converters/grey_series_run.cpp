@@ -1,11 +1,11 @@
 // The runs of grey series that the converters read: the dialogue, the mode, the loop, the end.
-#include "piclib/grey_series_file.h"
+#include "converters/grey_series_run.h"
 
-#include "piclib/codepage.h"
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
+#include "run_end/run_end.h"
 
 namespace {
 
@@ -16,15 +16,10 @@ std::string seriesFileName(std::string_view seriesName, const std::string& seque
     return name;
 }
 
-// The prompt stands right of the three frames of grey2bmp, so it shows in both modes.
+// The prompt in white, right of the three frames of grey2bmp, so it shows in both modes.
 void finishBatch() {
-    speakerOn(1000);
-    waitMs(20);
-    speakerOff();
     SetColor(15);
-    OutTextXY(440, 300, cp437("Return drücken"));
-    readLine();
-    CloseGraph();
+    endRun();
 }
 
 }  // namespace

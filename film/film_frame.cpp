@@ -1,0 +1,9 @@
+// The film frame on the screen, plane by plane.
+#include "film/film_frame.h"
+
+void showFilmFrame(const std::uint8_t* planeImages, bool halfFrame) {
+    for (int p = 0; p < pc::planeCount; ++p) {
+        showFrame(static_cast<std::uint8_t>(1 << p), planeImages + p * frameBufferSize, halfFrame,
+                  0);
+    }
+}

@@ -1,0 +1,14 @@
+// The film frame that grey2film writes and the player shows: one image for each plane of the
+// screen, frameBufferSize bytes apart.
+#pragma once
+
+#include <cstdint>
+
+#include "piclib/frames.h"
+#include "piclib/vga.h"
+
+inline constexpr int filmFrameBufferSize = pc::planeCount * frameBufferSize;
+
+// The plane images go to the screen as they lie, plane p with map mask 2^p; together they replace
+// the frame's whole area. Leaves the map mask at the last plane.
+void showFilmFrame(const std::uint8_t* planeImages, bool halfFrame);

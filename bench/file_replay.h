@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bench/host_window_machine.h"
+#include "bench/scripted_host.h"
 
 namespace bench {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/file_replay.h"
-#include "bench/host_window_machine.h"
+#include "bench/scripted_host.h"
 #include "bench/window_watch.h"
 #include "capture/capture.h"
 #include "film/film_frame.h"
@@ -31,7 +31,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using bench::FileEvent;
-using bench::HostWindowMachine;
+using bench::ScriptedHost;
 
 double secondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -73,7 +73,7 @@ std::size_t openingOf(const std::vector<FileEvent>& events, const std::string& n
     return n < 0 ? found.back() : found[static_cast<std::size_t>(n)];
 }
 
-bool needsWindow(benchmark::State& state, const HostWindowMachine& m) {
+bool needsWindow(benchmark::State& state, const ScriptedHost& m) {
     if (m.windowOpened()) return true;
     state.SkipWithError("no window could be opened: run with a display (Xvfb)");
     return false;
@@ -123,8 +123,7 @@ double timeShare(const std::vector<std::uint64_t>& starts, const std::vector<std
     return us / static_cast<double>(toUs - fromUs);
 }
 
-LiveRun livePassesOnHost(benchmark::State& state, HostWindowMachine& m, bool automatic,
-                         int exposureMs) {
+LiveRun livePassesOnHost(benchmark::State& state, ScriptedHost& m, bool automatic, int exposureMs) {
     const int setupPasses = typeLiveScript(m, automatic, exposureMs);
     if (m.run(runCapture) != 0) state.SkipWithError("capture did not end normally");
     const auto& polls = m.pollTimesUs();
@@ -157,8 +156,8 @@ double livePassesOnTestMachine(benchmark::State& state) {
 // shows nothing, and with the window, the last two in turns of order so that a drift in the
 // machine's load charges neither. The ratios are the medians of each round's own ratio.
 void liveLoopWindow(benchmark::State& state) {
-    HostWindowMachine blind(false);
-    HostWindowMachine shown(true);
+    ScriptedHost blind(false);
+    ScriptedHost shown(true);
     blind.attachSimulatedCamera();
     shown.attachSimulatedCamera();
     std::vector<double> test, hidden, window, vsHidden, vsTest, showShare, pumpShare;
@@ -191,7 +190,7 @@ BENCHMARK(liveLoopWindow)->Iterations(11)->Unit(benchmark::kSecond);
 // 45 ms tone, which the host's clock waits for.
 void liveLoopAutomatic(benchmark::State& state) {
     const auto exposureMs = static_cast<int>(state.range(0));
-    HostWindowMachine shown(true);
+    ScriptedHost shown(true);
     shown.attachSimulatedCamera();
     std::vector<double> off, on;
     for (auto _ : state) {
@@ -235,7 +234,7 @@ void writeFullSeries(const std::string& pictureDir) {
 // it are the user's time. The floor does the same file calls right after each run; the
 // counters are medians over the rounds, vs_floor the median of each round's own ratio.
 void conversionRun(benchmark::State& state, int (*program)(), const char* keysAfterName) {
-    HostWindowMachine m(true);
+    ScriptedHost m(true);
     writeFullSeries(m.pictureDir());
     m.typeLine("s");
     m.typeLine("");
@@ -354,8 +353,7 @@ std::vector<FrameRead> framesRead(const std::vector<FileEvent>& events, int fram
 
 // Plays whole passes and ends on a key after the last: the player asks once for each frame it
 // shows and once after each pause.
-void playPasses(benchmark::State& state, HostWindowMachine& m, int frames, int delayMs,
-                int passes) {
+void playPasses(benchmark::State& state, ScriptedHost& m, int frames, int delayMs, int passes) {
     m.typeLine("f");
     m.typeLine(std::to_string(delayMs));
     m.typeKeysAfterPolls(static_cast<std::uint64_t>(passes * (frames + 1)), " ");
@@ -370,7 +368,7 @@ void playPasses(benchmark::State& state, HostWindowMachine& m, int frames, int d
 void playerAtDelay0(benchmark::State& state) {
     constexpr int frames = 1000;
     const bool halfFrame = state.range(0) != 0;
-    HostWindowMachine m(true);
+    ScriptedHost m(true);
     writeFilm(m.pictureDir(), frames, halfFrame);
     std::vector<double> passSeconds, floorSeconds, vsFloor, windowShare, readUs, restUs;
     for (auto _ : state) {
@@ -442,18 +440,17 @@ void playerPeriodAt40Ms(benchmark::State& state) {
     constexpr int frames = 25;
     constexpr int passes = 3;
     constexpr double delayMs = 40;
-    HostWindowMachine m(true);
+    ScriptedHost m(true);
     writeFilm(m.pictureDir(), frames, false);
     const auto corners = expectedCorners(frames);
     std::vector<double> periodsMs, readsMs, errorsMs;
     int heldBack = 0;
     int checked = 0;
     for (auto _ : state) {
-        bench::WindowWatch watch(
-            HostWindowMachine::windowTitle, [&](const bench::WatchedPixels& seen) {
-                const auto match = std::find(corners.begin(), corners.end(), seen);
-                return match == corners.end() ? -1 : static_cast<int>(match - corners.begin());
-            });
+        bench::WindowWatch watch(ScriptedHost::windowTitle, [&](const bench::WatchedPixels& seen) {
+            const auto match = std::find(corners.begin(), corners.end(), seen);
+            return match == corners.end() ? -1 : static_cast<int>(match - corners.begin());
+        });
         playPasses(state, m, frames, static_cast<int>(delayMs), passes);
         if (!needsWindow(state, m)) return;
         const auto sightings = watch.sightings();

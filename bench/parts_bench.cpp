@@ -13,10 +13,9 @@
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
-#include "piclib/host/host_keyboard.h"
+#include "piclib/host/host_machine.h"
 #include "piclib/host/sdl_session.h"
 #include "piclib/host/sdl_window.h"
-#include "piclib/host/terminal.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/testing/test_machine.h"
@@ -138,23 +137,12 @@ void keyWaitingOnHost(benchmark::State& state) {
     const int savedStdin = ::dup(STDIN_FILENO);
     ::dup2(input[0], STDIN_FILENO);
     {
-        pc::prepareSdl("benchmark");
-        pc::Terminal terminal;
-        pc::KeyQueue keys;
-        struct : pc::Stopper {
-            [[noreturn]] void stop(int) override { std::abort(); }
-        } stopper;
-        struct : pc::Console {
-            void write(std::string_view) override {}
-            void clear() override {}
-        } console;
-        pc::SdlWindow window("benchmark", keys, stopper);
-        state.SetLabel(window.open() ? "window open" : "no display, no window");
-        pc::HostKeyboard keyboard(terminal, keys, console);
+        pc::HostMachine host("benchmark", "benchmark");
+        state.SetLabel(host.window().open() ? "window open" : "no display, no window");
+        pc::Keyboard& keyboard = *host.machine().keyboard;
         for (auto _ : state) benchmark::DoNotOptimize(keyboard.keyWaiting());
-        window.close();
-        pc::quitSdl();
     }
+    pc::quitSdl();
     ::dup2(savedStdin, STDIN_FILENO);
     ::close(savedStdin);
     ::close(input[0]);

@@ -10,26 +10,27 @@
 #include "piclib/dos_files.h"
 #include "piclib/host/host_clock.h"
 #include "piclib/host/host_keyboard.h"
+#include "piclib/host/key_queue.h"
 #include "piclib/host/ppdev_port.h"
 #include "piclib/host/sdl_session.h"
 #include "piclib/host/sdl_speaker.h"
 #include "piclib/host/sdl_window.h"
 #include "piclib/host/terminal.h"
-#include "piclib/machine.h"
 #include "piclib/simulated_camera.h"
 
+namespace pc {
 namespace {
 
 void leaveHost() {
-    pc::quitSdl();
-    pc::restoreTerminal();
+    quitSdl();
+    restoreTerminal();
     std::fflush(stdout);
     std::fflush(stderr);
 }
 
-// A program's end from inside it (a run-time error, a break, the end of input) ends the process.
-// The window's thread ends first, as SDL may only shut down once nothing else uses it.
-class HostStopper final : public pc::Stopper {
+// A program's end from inside it ends the process. The window's thread ends first, as SDL may
+// only shut down once nothing else uses it.
+class HostStopper final : public Stopper {
 public:
     [[noreturn]] void stop(int status) override {
         if (window) window->close();
@@ -37,13 +38,87 @@ public:
         std::exit(status);
     }
 
-    pc::SdlWindow* window = nullptr;
+    SdlWindow* window = nullptr;
 };
+
+// SDL is prepared before any device touches it.
+std::string preparedFor(std::string_view programName, std::string title) {
+    prepareSdl(programName);
+    return title;
+}
 
 }  // namespace
 
+struct HostMachine::Devices {
+    Devices(std::string_view programName, std::string title, const HostReplacements& replacements)
+        : window(preparedFor(programName, std::move(title)), keys,
+                 replacements.stopper ? *replacements.stopper : hostStopper) {
+        hostStopper.window = &window;
+        Keyboard* keyboardInUse = replacements.keyboard;
+        if (!keyboardInUse) {
+            terminal.emplace();
+            keyboardInUse = &hostKeyboard.emplace(*terminal, keys, console);
+        }
+        machine.display = replacements.display ? replacements.display : &window;
+        machine.console = replacements.console ? replacements.console : &console;
+        machine.keyboard = keyboardInUse;
+        machine.clock = &clock;
+        machine.speaker = &speaker;
+        machine.parallel = &nothing;
+        machine.files = &files;
+        machine.stopper = replacements.stopper ? replacements.stopper : &hostStopper;
+    }
+
+    HostStopper hostStopper;
+    KeyQueue keys;
+    SdlWindow window;
+    HostClock clock;
+    SdlSpeaker speaker;
+    TerminalConsole console;
+    std::optional<Terminal> terminal;
+    std::optional<HostKeyboard> hostKeyboard;
+    FileSystem files;
+    NothingConnected nothing;
+    Machine machine;
+};
+
+HostMachine::HostMachine(std::string_view programName, std::string windowTitle,
+                         HostReplacements replacements)
+    : devices_(std::make_unique<Devices>(programName, std::move(windowTitle), replacements)) {}
+
+HostMachine::~HostMachine() {
+    devices_->window.close();
+    devices_->speaker.close();
+}
+
+SdlWindow& HostMachine::window() {
+    return devices_->window;
+}
+Clock& HostMachine::clock() {
+    return devices_->clock;
+}
+FileSystem& HostMachine::files() {
+    return devices_->files;
+}
+Machine& HostMachine::machine() {
+    return devices_->machine;
+}
+void HostMachine::attach(ParallelDevice& device) {
+    devices_->machine.parallel = &device;
+}
+
+int HostMachine::run(const std::function<int()>& program) {
+    struct ClosesWindow {
+        SdlWindow& window;
+        ~ClosesWindow() { window.close(); }
+    } closesWindow{devices_->window};
+    installMachine(devices_->machine);
+    return program();
+}
+
+}  // namespace pc
+
 int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPort) {
-    pc::Terminal terminal;
     pc::CameraPort camera;
     if (usesCameraPort) {
         camera = pc::openCameraPort(pc::PortSystem{});
@@ -57,36 +132,14 @@ int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPor
     std::string title(programName);
     if (simulated) title += " — simulated camera";
 
-    pc::prepareSdl(programName);
-    HostStopper stopper;
-    pc::KeyQueue keys;
-    pc::SdlWindow window(title, keys, stopper);
-    stopper.window = &window;
-    pc::HostClock clock;
-    pc::SdlSpeaker speaker;
-    pc::TerminalConsole console;
-    pc::HostKeyboard keyboard(terminal, keys, console);
-    pc::FileSystem files;
-    pc::NothingConnected nothing;
-    std::optional<pc::SimulatedCamera> simulatedCamera;
-    pc::ParallelDevice* parallel = &nothing;
-    if (camera.port) parallel = camera.port.get();
-    if (simulated) parallel = &simulatedCamera.emplace(clock);
-
-    pc::Machine machine;
-    machine.display = &window;
-    machine.console = &console;
-    machine.keyboard = &keyboard;
-    machine.clock = &clock;
-    machine.speaker = &speaker;
-    machine.parallel = parallel;
-    machine.files = &files;
-    machine.stopper = &stopper;
-    pc::installMachine(machine);
-
-    const int status = program();
-    window.close();
-    speaker.close();
-    leaveHost();
+    int status = 0;
+    {
+        pc::HostMachine host(programName, title);
+        std::optional<pc::SimulatedCamera> simulatedCamera;
+        if (camera.port) host.attach(*camera.port);
+        if (simulated) host.attach(simulatedCamera.emplace(host.clock()));
+        status = host.run(program);
+    }
+    pc::leaveHost();
     return status;
 }

@@ -1,8 +1,58 @@
 // The host machine: a Linux desktop with an SDL window, the terminal, SDL audio and the port.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
-// Runs a program's work function on the host and returns its exit status. Only a program that
-// uses the camera port opens it: the real port at the built-in base, else the simulated camera.
+#include "piclib/machine.h"
+
+namespace pc {
+
+class SdlWindow;
+
+// Devices that take the place of the host's own: a benchmark's scripted keyboard, a display that
+// records what it hands the window. Null keeps the host's own device. A replaced keyboard leaves
+// the terminal alone; a replaced stopper decides how a program's end leaves the run.
+struct HostReplacements {
+    Display* display = nullptr;
+    Console* console = nullptr;
+    Keyboard* keyboard = nullptr;
+    Stopper* stopper = nullptr;
+};
+
+// The host's devices, built once and installed afresh for each run. The clock, the speaker, the
+// window behind any display and the files are always the host's own. A program's end from
+// inside it (a run-time error, a break, the end of input) ends the process, unless the stopper
+// is replaced.
+class HostMachine {
+public:
+    HostMachine(std::string_view programName, std::string windowTitle,
+                HostReplacements replacements = {});
+    ~HostMachine();  // the window and the sound closed
+    HostMachine(const HostMachine&) = delete;
+    HostMachine& operator=(const HostMachine&) = delete;
+
+    SdlWindow& window();
+    Clock& clock();
+    FileSystem& files();
+    Machine& machine();                   // the devices a run gets
+    void attach(ParallelDevice& device);  // nothing is connected by default
+
+    // Runs a program's work function, or any piece of a program, and returns its exit status;
+    // the window is closed after it however it ends.
+    int run(const std::function<int()>& program);
+
+    struct Devices;
+
+private:
+    std::unique_ptr<Devices> devices_;
+};
+
+}  // namespace pc
+
+// Runs a program's work function on the host and returns its exit status, leaving the terminal,
+// the window and the sound as they were on every way out. Only a program that uses the camera
+// port opens it: the real port at the built-in base, else the simulated camera.
 int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPort);

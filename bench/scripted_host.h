@@ -1,4 +1,4 @@
-// A machine of the host's own window, clock, speaker and files, with scripted keys and a log.
+// The host machine as the benchmarks drive it: scripted keys, and a log of what it did.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +19,20 @@ struct FileEvent {
     std::uint64_t atUs;
 };
 
-// The programs run in process on the host's SDL window (or, with windowShown false, on a
-// display that takes the pictures and shows nothing), the host's monotonic clock and sleeps,
-// the SDL speaker and the real files of a fresh directory tree. Only the keyboard is scripted:
-// keys come after a number of polls, as on the test machine, and no terminal is involved.
-class HostWindowMachine {
+// The programs run in process on the host machine: its SDL window, monotonic clock and sleeps,
+// SDL speaker and the real files of a fresh directory tree. In place of the host's own devices
+// stand a scripted keyboard (keys come after a number of polls, as on the test machine, and no
+// terminal is involved), a display in front of the window that notes every picture (with
+// windowShown false it takes them and shows nothing), a quiet console, and a stopper that ends
+// the run instead of the process.
+class ScriptedHost {
 public:
     static constexpr const char* windowTitle = "benchmark";
 
-    explicit HostWindowMachine(bool windowShown);
-    ~HostWindowMachine();
-    HostWindowMachine(const HostWindowMachine&) = delete;
-    HostWindowMachine& operator=(const HostWindowMachine&) = delete;
+    explicit ScriptedHost(bool windowShown);
+    ~ScriptedHost();
+    ScriptedHost(const ScriptedHost&) = delete;
+    ScriptedHost& operator=(const ScriptedHost&) = delete;
 
     // Input in UTF-8, typed in code page 437; lines get their Enter key.
     void typeLine(std::string_view line);
@@ -47,7 +49,7 @@ public:
     const std::vector<std::uint64_t>& pollTimesUs() const;  // one entry per keyWaiting
     const std::vector<std::uint64_t>& showTimesUs() const;  // one entry per picture shown
     const std::vector<std::uint64_t>& showDoneUs() const;   // when the window had shown it
-    // How often the window was looked after for events in the last run, and the time it took.
+    // How often the window was looked after for a break in the last run, and the time it took.
     std::uint64_t pumps() const;
     std::uint64_t pumpUs() const;
     std::string transcript() const;  // console output of the last run, code page 437

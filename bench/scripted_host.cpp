@@ -1,5 +1,5 @@
-// The benchmarks' host machine: the host's window, clock, speaker and files, scripted keys.
-#include "bench/host_window_machine.h"
+// The host machine with the benchmarks' own keyboard, display, console and stopper in place.
+#include "bench/scripted_host.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,10 +10,7 @@
 #include <utility>
 
 #include "piclib/codepage.h"
-#include "piclib/host/host_clock.h"
-#include "piclib/host/key_queue.h"
-#include "piclib/host/sdl_session.h"
-#include "piclib/host/sdl_speaker.h"
+#include "piclib/host/host_machine.h"
 #include "piclib/host/sdl_window.h"
 #include "piclib/machine.h"
 #include "piclib/simulated_camera.h"
@@ -37,30 +34,31 @@ public:
     std::string text_;
 };
 
-// The window, or a display that accepts everything and shows nothing; every picture is logged.
-class LoggedDisplay final : public pc::Display {
+// In front of the window, or in place of it a display that accepts everything and shows
+// nothing; every picture is logged, and the time the window's break takes to look after.
+class RecordingDisplay final : public pc::Display {
 public:
-    LoggedDisplay(pc::SdlWindow& window, bool windowShown)
-        : window_(window), windowShown_(windowShown) {}
+    explicit RecordingDisplay(bool windowShown) : windowShown_(windowShown) {}
 
     bool open() override {
-        opened_ = windowShown_ ? window_.open() : true;
+        opened_ = windowShown_ ? window_->open() : true;
         return opened_;
     }
     void show(const pc::VgaScreen& screen) override {
         showTimesUs_.push_back(clock_->nowUs());
-        if (windowShown_) window_.show(screen);
+        if (windowShown_) window_->show(screen);
         showDoneUs_.push_back(clock_->nowUs());
     }
-    void close() override { window_.close(); }
+    void close() override { window_->close(); }
     void pollBreak() override {
         const std::uint64_t startUs = clock_->nowUs();
-        window_.pollBreak();
+        window_->pollBreak();
         pumpUs_ += clock_->nowUs() - startUs;
         ++pumps_;
     }
 
-    pc::Clock* clock_ = nullptr;  // the host clock
+    pc::SdlWindow* window_ = nullptr;  // the host's, which is built after this display
+    pc::Clock* clock_ = nullptr;       // the host clock
     bool opened_ = false;
     std::uint64_t pumps_ = 0;
     std::uint64_t pumpUs_ = 0;
@@ -68,7 +66,6 @@ public:
     std::vector<std::uint64_t> showDoneUs_;
 
 private:
-    pc::SdlWindow& window_;
     bool windowShown_;
 };
 
@@ -79,10 +76,8 @@ struct ScriptedKey {
 
 class ScriptedKeyboard final : public pc::Keyboard {
 public:
-    explicit ScriptedKeyboard(pc::Clock& clock) : clock_(clock) {}
-
     std::optional<bool> keyWaiting() override {
-        pollTimesUs_.push_back(clock_.nowUs());
+        pollTimesUs_.push_back(clock_->nowUs());
         if (keys_.empty()) return std::nullopt;
         return keys_.front().duePolls <= pollTimesUs_.size() + pollsBefore_;
     }
@@ -112,11 +107,11 @@ public:
         pollTimesUs_.clear();
     }
 
+    pc::Clock* clock_ = nullptr;  // the host clock
     std::deque<ScriptedKey> keys_;
     std::vector<std::uint64_t> pollTimesUs_;
 
 private:
-    pc::Clock& clock_;
     std::uint64_t pollsBefore_ = 0;
 };
 
@@ -128,76 +123,70 @@ std::string makeRoot() {
 
 }  // namespace
 
-struct HostWindowMachine::Devices {
-    explicit Devices(bool windowShown) : display(window, windowShown) { display.clock_ = &clock; }
+struct ScriptedHost::Devices {
+    explicit Devices(bool windowShown)
+        : display(windowShown),
+          host("benchmark", windowTitle, {&display, &console, &keyboard, &stopper}) {
+        display.window_ = &host.window();
+        display.clock_ = &host.clock();
+        keyboard.clock_ = &host.clock();
+    }
 
     std::string root = makeRoot();
     ThrowingStopper stopper;
-    pc::KeyQueue windowKeys;  // nobody types into the window during a benchmark
-    pc::SdlWindow window{windowTitle, windowKeys, stopper};
-    LoggedDisplay display;
-    pc::HostClock clock;
-    ScriptedKeyboard keyboard{clock};
+    RecordingDisplay display;
+    ScriptedKeyboard keyboard;
     QuietConsole console;
-    pc::SdlSpeaker speaker;
-    pc::NothingConnected nothing;
+    pc::HostMachine host;
     std::optional<pc::SimulatedCamera> camera;
-    pc::FileSystem files;
     std::vector<FileEvent> fileEvents;
-    pc::Machine machine;
 };
 
-HostWindowMachine::HostWindowMachine(bool windowShown) {
-    pc::prepareSdl("benchmark");
-    devices_ = std::make_unique<Devices>(windowShown);
+ScriptedHost::ScriptedHost(bool windowShown) : devices_(std::make_unique<Devices>(windowShown)) {
     Devices& d = *devices_;
     std::filesystem::create_directory(d.root + "/work");
     std::filesystem::create_directory(d.root + "/bilder");
-    d.files.workDir = d.root + "/work";
+    pc::FileSystem& files = d.host.files();
+    files.workDir = d.root + "/work";
     // The fault hook sees every operation before it is done; it only notes the time, and the
     // path where a file is opened (the calls up to its close are on that file).
-    d.files.fault = [&d](const std::string& hostPath, pc::FileOp op) {
+    files.fault = [&d](const std::string& hostPath, pc::FileOp op) {
         const bool opening = op == pc::FileOp::open || op == pc::FileOp::create;
-        d.fileEvents.push_back({op, opening ? hostPath : std::string(), d.clock.nowUs()});
+        d.fileEvents.push_back({op, opening ? hostPath : std::string(), d.host.clock().nowUs()});
         return 0;
     };
-    d.machine = pc::Machine{&d.display, &d.console, &d.keyboard, &d.clock, &d.speaker,
-                            &d.nothing, &d.files,   &d.stopper,  {}};
 }
 
-HostWindowMachine::~HostWindowMachine() {
-    devices_->window.close();
-    devices_->speaker.close();
+ScriptedHost::~ScriptedHost() {
     std::error_code ignored;
     std::filesystem::remove_all(devices_->root, ignored);
-    devices_.reset();
 }
 
-void HostWindowMachine::typeLine(std::string_view line) {
+void ScriptedHost::typeLine(std::string_view line) {
     typeKeys(line);
     typeKeys("\r");
 }
 
-void HostWindowMachine::typeKeys(std::string_view keys) {
+void ScriptedHost::typeKeys(std::string_view keys) {
     typeKeysAfterPolls(0, keys);
 }
 
-void HostWindowMachine::typeKeysAfterPolls(std::uint64_t polls, std::string_view keys) {
+void ScriptedHost::typeKeysAfterPolls(std::uint64_t polls, std::string_view keys) {
     const std::uint64_t due = devices_->keyboard.polls() + polls;
     for (const char c : cp437(keys)) {
         devices_->keyboard.keys_.push_back({static_cast<std::uint8_t>(c), due});
     }
 }
 
-void HostWindowMachine::dropUnreadKeys() {
+void ScriptedHost::dropUnreadKeys() {
     devices_->keyboard.keys_.clear();
 }
 
-void HostWindowMachine::attachSimulatedCamera() {
-    devices_->machine.parallel = &devices_->camera.emplace(devices_->clock);
+void ScriptedHost::attachSimulatedCamera() {
+    devices_->host.attach(devices_->camera.emplace(devices_->host.clock()));
 }
 
-int HostWindowMachine::run(int (*program)()) {
+int ScriptedHost::run(int (*program)()) {
     Devices& d = *devices_;
     d.fileEvents.clear();
     d.fileEvents.reserve(100'000);
@@ -209,42 +198,38 @@ int HostWindowMachine::run(int (*program)()) {
     d.display.pumps_ = 0;
     d.display.pumpUs_ = 0;
     d.console.text_.clear();
-    pc::installMachine(d.machine);
-    int status = 0;
     try {
-        status = program();
+        return d.host.run(program);
     } catch (const ProgramEnd& end) {
-        status = end.status;
+        return end.status;
     }
-    d.window.close();
-    return status;
 }
 
-bool HostWindowMachine::windowOpened() const {
+bool ScriptedHost::windowOpened() const {
     return devices_->display.opened_;
 }
-const std::vector<FileEvent>& HostWindowMachine::fileEvents() const {
+const std::vector<FileEvent>& ScriptedHost::fileEvents() const {
     return devices_->fileEvents;
 }
-const std::vector<std::uint64_t>& HostWindowMachine::pollTimesUs() const {
+const std::vector<std::uint64_t>& ScriptedHost::pollTimesUs() const {
     return devices_->keyboard.pollTimesUs_;
 }
-const std::vector<std::uint64_t>& HostWindowMachine::showTimesUs() const {
+const std::vector<std::uint64_t>& ScriptedHost::showTimesUs() const {
     return devices_->display.showTimesUs_;
 }
-const std::vector<std::uint64_t>& HostWindowMachine::showDoneUs() const {
+const std::vector<std::uint64_t>& ScriptedHost::showDoneUs() const {
     return devices_->display.showDoneUs_;
 }
-std::uint64_t HostWindowMachine::pumps() const {
+std::uint64_t ScriptedHost::pumps() const {
     return devices_->display.pumps_;
 }
-std::uint64_t HostWindowMachine::pumpUs() const {
+std::uint64_t ScriptedHost::pumpUs() const {
     return devices_->display.pumpUs_;
 }
-std::string HostWindowMachine::transcript() const {
+std::string ScriptedHost::transcript() const {
     return devices_->console.text_;
 }
-std::string HostWindowMachine::pictureDir() const {
+std::string ScriptedHost::pictureDir() const {
     return devices_->root + "/bilder";
 }
 

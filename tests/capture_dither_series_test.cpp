@@ -74,7 +74,7 @@ TEST(DitherSeries, StoresTheNineFramesInLadderOrderInBothModes) {
         auto expected = uniform(0x00, 4 * size);
         const auto bright = uniform(0xFF, 5 * size);
         expected.insert(expected.end(), bright.begin(), bright.end());
-        const auto file = readHostFile(m.pictureDir() + "/bild03.9");
+        const auto file = readFile(m.pictureDir() + "/bild03.9");
         EXPECT_EQ(file.size(), half ? 18432u : 36864u) << "half " << half;
         EXPECT_TRUE(file == expected) << "half " << half;
 

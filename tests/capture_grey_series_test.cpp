@@ -67,7 +67,7 @@ TEST(GreySeries, StoresShortMiddleLongAfterJInBothModes) {
         expected.insert(expected.end(), capture.liveFrame, capture.liveFrame + size);
         const auto bright = uniform(0xFF, size);
         expected.insert(expected.end(), bright.begin(), bright.end());
-        const auto file = readHostFile(m.pictureDir() + "/bild00.3");
+        const auto file = readFile(m.pictureDir() + "/bild00.3");
         EXPECT_EQ(file.size(), half ? 6144u : 12288u) << "half " << half;
         EXPECT_TRUE(file == expected) << "half " << half;
 

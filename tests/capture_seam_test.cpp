@@ -10,6 +10,7 @@
 #include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/support.h"
 
 using pc::testing::TestMachine;
 
@@ -61,13 +62,9 @@ void setPixels(std::uint8_t* row, const Pixels& pixels) {
     }
 }
 
-bool pixel(const std::uint8_t* row, int p) {
-    return (row[p / 8] >> (7 - p % 8)) & 1;
-}
-
 std::string picture(const std::uint8_t* row) {
     std::string text;
-    for (int p = 0; p < frameWidth; ++p) text += pixel(row, p) ? '#' : '.';
+    for (int p = 0; p < frameWidth; ++p) text += support::pixelBit(row, 0, p) ? '#' : '.';
     return text;
 }
 

@@ -13,8 +13,10 @@
 #include "piclib/frames.h"
 #include "piclib/machine.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/support.h"
 
 using pc::testing::TestMachine;
+using support::pixelBit;
 
 namespace {
 
@@ -125,10 +127,6 @@ std::function<int()> readOutOnly(Frame& frame, bool halfFrame) {
         readSensor(frame, halfFrame);
         return 0;
     };
-}
-
-bool pixel(const Frame& f, int row, int p) {
-    return (f[row * frameRowBytes + p / 8] >> (7 - p % 8)) & 1;
 }
 
 TEST(Sensor, PresetWritesFiveValuesPerCellOverTheRangeInScanOrder) {
@@ -268,7 +266,7 @@ TEST(Sensor, PictureShowsTheSceneAndReadsExactlyThePresetCells) {
         });
         for (int i = 0; i <= range.lastRow - range.firstRow; ++i) {
             for (int p = 0; p < frameWidth; ++p) {
-                ASSERT_EQ(pixel(frame, i, p), sensor.scene(0xBF - p, i + range.firstRow))
+                ASSERT_EQ(pixelBit(frame, i, p), sensor.scene(0xBF - p, i + range.firstRow))
                     << "row " << i << " pixel " << p;
             }
         }
@@ -310,7 +308,7 @@ TEST(Sensor, TakePictureReturnsTheCorrectedPicture) {
     });
     for (int p = 0; p < frameWidth; ++p) {
         if (p == 66) continue;  // left to chance
-        EXPECT_EQ(pixel(frame, 0, p), p >= 67) << "pixel " << p;
+        EXPECT_EQ(pixelBit(frame, 0, p), p >= 67) << "pixel " << p;
     }
     EXPECT_TRUE(std::all_of(frame + frameRowBytes, frame + frameBufferSize,
                             [](std::uint8_t b) { return b == 0; }));

@@ -50,7 +50,7 @@ TEST(SinglePicture, StoresTheFrameBehindItsHeaderInBothModes) {
         for (int i = 0; i < frameBufferSize; ++i)
             capture.liveFrame[i] = static_cast<std::uint8_t>(i * 13 + i / 16);
         ASSERT_EQ(m.run(storeOnePicture), 0);
-        const auto file = readHostFile(m.pictureDir() + "/bild00.BMP");
+        const auto file = readFile(m.pictureDir() + "/bild00.BMP");
         ASSERT_EQ(file.size(), half ? 2110u : 4158u) << "half " << half;
         EXPECT_TRUE(std::equal(file.begin() + 62, file.end(), capture.liveFrame))
             << "half " << half;

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,20 +11,12 @@
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
 #include "piclib/vga.h"
+#include "tests/support.h"
 
 namespace stores_test {
 
-// Colour indices of a screen rectangle, row by row.
-inline std::vector<int> screenArea(const pc::VgaScreen& screen, int x, int y, int widthPx,
-                                   int heightPx) {
-    std::vector<int> colours;
-    for (int row = y; row < y + heightPx; ++row) {
-        for (int column = x; column < x + widthPx; ++column) {
-            colours.push_back(pc::colourAt(screen, column, row));
-        }
-    }
-    return colours;
-}
+using support::readFile;
+using support::screenArea;
 
 // Where the series write their texts, wide enough for the label and two digits.
 inline std::vector<int> seriesTextArea(const pc::VgaScreen& screen) {
@@ -115,11 +105,6 @@ inline void startCapture(long double exposureMs, long double factor, bool halfFr
     capture.halfFrame = halfFrame;
     capture.exposureTime = toReal48(exposureMs);
     capture.contrastFactor = toReal48(factor);
-}
-
-inline std::vector<std::uint8_t> readHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A frame-sized run of one byte value, as a uniform sensor picture gives it.

@@ -93,7 +93,7 @@ TEST(ExporterFilm, SinglePicturesTakeTheModeFromTheFirst) {
             for (int y = 0; y < frame.height; ++y) {
                 const int row = rowsOf(c.halfFrame) - 1 - y;
                 for (int x = 0; x < frameWidth; ++x) {
-                    const bool set = bitAt(files[n].data() + monoHeaderSize, row, x);
+                    const bool set = pixelBit(files[n].data() + monoHeaderSize, row, x);
                     ASSERT_EQ(frame.at(x, y), set ? 255 : 0) << "frame " << n << ", y " << y;
                 }
             }

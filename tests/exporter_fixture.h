@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,11 +18,15 @@
 #include "exporter/export.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "tests/support.h"
 
 namespace exporter_test {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using support::Bytes;
+using support::noise;
+using support::pixelBit;
+using support::rowsOf;
 
 struct ExportRun {
     int status = -1;
@@ -34,23 +37,6 @@ struct ExportRun {
 // The four greys of the grey levels 0 to 3, and the ten of a dither series.
 inline constexpr std::uint8_t levelGreys[] = {0, 128, 192, 255};
 inline constexpr std::uint8_t ditherLevelGreys[] = {0, 28, 57, 85, 113, 142, 170, 198, 227, 255};
-
-inline int rowsOf(bool halfFrame) {
-    return halfFrame ? halfFrameRows : fullFrameRows;
-}
-
-inline bool bitAt(const std::uint8_t* frame, int row, int x) {
-    return (frame[row * frameRowBytes + x / 8] >> (7 - x % 8)) & 1;
-}
-
-// Pseudo-random but fixed bytes: every combination of bits turns up, and no symmetry hides a
-// flipped row order or a swapped frame.
-inline Bytes noise(std::size_t count, unsigned seed) {
-    std::minstd_rand chance(seed);
-    Bytes bytes(count);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(chance() >> 8);
-    return bytes;
-}
 
 inline Bytes withHeader(const std::uint8_t* header, std::size_t headerSize, const Bytes& pixels) {
     Bytes file(header, header + headerSize);

@@ -22,7 +22,7 @@ const std::uint8_t* frameOf(const Bytes& file, std::size_t offset, bool halfFram
 std::uint8_t firstSetGrey(const Bytes& file, bool halfFrame, int row, int x, int frames,
                           const std::uint8_t* greys) {
     for (int i = 0; i < frames; ++i) {
-        if (bitAt(frameOf(file, 0, halfFrame, i), row, x)) return greys[frames - i];
+        if (pixelBit(frameOf(file, 0, halfFrame, i), row, x)) return greys[frames - i];
     }
     return greys[0];
 }
@@ -71,7 +71,7 @@ Bytes filmFile(bool halfFrame) {
 const KindCase kindCases[] = {
     {"single picture", "pic00.BMP", monoFile,
      [](const Bytes& f, bool half, int row, int x) -> std::uint8_t {
-         return bitAt(frameOf(f, monoHeaderSize, half, 0), row, x) ? 255 : 0;
+         return pixelBit(frameOf(f, monoHeaderSize, half, 0), row, x) ? 255 : 0;
      }},
     {"16-colour picture", "col00.BMP", colourFile,
      [](const Bytes& f, bool, int row, int x) -> std::uint8_t {
@@ -90,7 +90,7 @@ const KindCase kindCases[] = {
     {"film frame", "film00.4", filmFile,
      [](const Bytes& f, bool half, int row, int x) -> std::uint8_t {
          int colour = 0;
-         for (int k = 0; k < 4; ++k) colour |= bitAt(frameOf(f, 0, half, k), row, x) << k;
+         for (int k = 0; k < 4; ++k) colour |= pixelBit(frameOf(f, 0, half, k), row, x) << k;
          return colour == 15 ? 255 : colour == 7 ? 192 : colour == 8 ? 128 : 0;
      }},
 };
@@ -215,7 +215,7 @@ TEST(ExporterPictures, DitherSeriesFramesSideBySide) {
         const int row = fullFrameRows - 1 - y / 2;
         for (int x = 0; x < png.width; ++x) {
             const int i = x / frameWidth;
-            const bool set = bitAt(file.data() + i * frameSize(false), row, x % frameWidth);
+            const bool set = pixelBit(file.data() + i * frameSize(false), row, x % frameWidth);
             ASSERT_EQ(png.at(x, y), set ? 255 : 0) << "frame " << i << ", x " << x << ", y " << y;
         }
     }

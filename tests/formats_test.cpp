@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -14,12 +12,13 @@
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/support.h"
 
 using pc::testing::TestMachine;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using support::Bytes;
 
 // The headers written out by hand from the layout, field by field.
 // clang-format off
@@ -114,11 +113,6 @@ void expectDecodedPicture(const Bytes& file, int rows, ExpectedRgb expectedRgb) 
     EXPECT_EQ(wrong, 0) << "pixels decoded wrongly";
 }
 
-Bytes fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(SinglePictureBmp, OpensAsTheRightPictureTheRightWayUp) {
     for (const bool half : {false, true}) {
         SCOPED_TRACE(half ? "half frame" : "full frame");
@@ -137,7 +131,7 @@ TEST(SinglePictureBmp, OpensAsTheRightPictureTheRightWayUp) {
             return 0;
         }),
                   0);
-        const Bytes file = fileBytes(m.pictureDir() + "/bild00.BMP");
+        const Bytes file = support::readFile(m.pictureDir() + "/bild00.BMP");
         EXPECT_EQ(file.size(), half ? 2110u : 4158u);
         expectDecodedPicture(file, rows,
                              [rows](int x, int y) { return inF(x, y, rows) ? 0xFFFFFFu : 0u; });

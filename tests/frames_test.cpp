@@ -8,8 +8,10 @@
 
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/support.h"
 
 using pc::testing::TestMachine;
+using support::pixelBit;
 
 namespace {
 
@@ -21,10 +23,6 @@ void fillFixture(Frame& frame) {
             frame[r * frameRowBytes + b] = static_cast<std::uint8_t>(b == 0 ? r : (r * 7 + b * 13));
         }
     }
-}
-
-bool framePixel(const Frame& frame, int p, int row) {
-    return (frame[row * frameRowBytes + p / 8] >> (7 - p % 8)) & 1;
 }
 
 TEST(ShowFrame, FullFrameShowsRows255To16OnLines0To479) {
@@ -39,7 +37,7 @@ TEST(ShowFrame, FullFrameShowsRows255To16OnLines0To479) {
     for (int y = 0; y < 480; ++y) {
         const int row = 255 - y / 2;
         for (int x = 0; x < 128; ++x) {
-            ASSERT_EQ(pc::colourAt(m.vga(), x, y), framePixel(first, x, row) ? 15 : 0)
+            ASSERT_EQ(pc::colourAt(m.vga(), x, y), pixelBit(first, row, x) ? 15 : 0)
                 << "x " << x << " y " << y;
         }
         ASSERT_EQ(pc::colourAt(m.vga(), 128, y), 0);
@@ -81,7 +79,7 @@ TEST(ShowFrame, HalfFrameCoversLines0To255AndLeavesTheRest) {
     });
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 128; ++x) {
-            const int expected = y < 256 ? (framePixel(first, x, 127 - y / 2) ? 15 : 0) : 4;
+            const int expected = y < 256 ? (pixelBit(first, 127 - y / 2, x) ? 15 : 0) : 4;
             ASSERT_EQ(pc::colourAt(m.vga(), x, y), expected) << "x " << x << " y " << y;
         }
     }

@@ -6,8 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -19,34 +17,19 @@
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
 #include "piclib/vga.h"
+#include "tests/support.h"
 
 namespace grey_series_test {
 
-using Bytes = std::vector<std::uint8_t>;
+using support::Bytes;
+using support::noise;
+using support::pixelBit;
+using support::readFile;
+using support::rowsOf;
+using support::screenArea;
+using support::writeFile;
 
 inline constexpr std::size_t seriesBufferBytes = 3 * frameBufferSize;
-
-// Bytes from a small linear congruence: every seed gives another, irregular picture, so a
-// swapped frame, a flipped row or a shifted byte shows.
-inline Bytes noise(std::size_t count, std::uint32_t seed) {
-    Bytes bytes(count);
-    for (auto& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return bytes;
-}
-
-inline void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What the series buffer holds after a series file is read into it: frameSize bytes of the file
 // for each frame, one after the other; what the file lacks keeps the buffer's earlier bytes.
@@ -58,10 +41,6 @@ inline Bytes bufferAfterReading(Bytes buffer, const Bytes& file, bool halfFrame)
         }
     }
     return buffer;
-}
-
-inline bool pixelBit(const std::uint8_t* frame, int row, int p) {
-    return (frame[row * frameRowBytes + p / 8] >> (7 - p % 8)) & 1;
 }
 
 // The grey level of one pixel, straight from its definition: the first exposure whose bit is
@@ -90,10 +69,6 @@ inline bool endsWithRuntimeError(const std::string& transcript, int code) {
         transcript, std::regex(std::string("Runtime error ") + number + " at [^\n]*\\.\n$"));
 }
 
-inline int rowsOf(bool halfFrame) {
-    return halfFrame ? halfFrameRows : fullFrameRows;
-}
-
 // The fixture holds each of the eight combinations of the three bits at each of the eight pixel
 // places of a byte, so a conversion checked on it is checked on its whole input range.
 inline void expectEveryBitCombinationAtEveryPixel(const std::uint8_t* series, bool halfFrame) {
@@ -108,17 +83,6 @@ inline void expectEveryBitCombinationAtEveryPixel(const std::uint8_t* series, bo
     for (const auto& combinations : seen) {
         for (bool s : combinations) EXPECT_TRUE(s);
     }
-}
-
-inline std::vector<int> screenArea(const pc::VgaScreen& screen, int x, int y, int widthPx,
-                                   int heightPx) {
-    std::vector<int> colours;
-    for (int row = y; row < y + heightPx; ++row) {
-        for (int column = x; column < x + widthPx; ++column) {
-            colours.push_back(pc::colourAt(screen, column, row));
-        }
-    }
-    return colours;
 }
 
 // Where the end prompt stands, and the same place with nothing but the prompt drawn on a

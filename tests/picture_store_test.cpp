@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,37 +18,24 @@
 #include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/support.h"
 
 using pc::testing::TestMachine;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using support::Bytes;
+using support::readFile;
+using support::writeFile;
 
 constexpr std::uint8_t untouched = 0xA5;
 constexpr std::uint16_t noCount = 777;
-
-Bytes fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 // No byte value repeats at a distance of a frame or a header, so a shifted read shows.
 Bytes pattern(std::size_t size) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     return bytes;
-}
-
-std::size_t openFileCount() {
-    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
 // What the store reads into and writes from; every byte untouched, and no count, at first.
@@ -167,7 +155,7 @@ TEST(StorePicture, WritesHeaderAndFrameAndShowsTheName) {
         const auto& mono = monoBmpHeader(halfFrame);
         Bytes expected(mono.begin(), mono.end());
         expected.insert(expected.end(), picture.begin(), picture.begin() + frameSize(halfFrame));
-        const Bytes file = fileBytes(m.pictureDir() + "/bild07.BMP");
+        const Bytes file = readFile(m.pictureDir() + "/bild07.BMP");
         EXPECT_EQ(file.size(), halfFrame ? 2110u : 4158u);
         EXPECT_EQ(file, expected);
 
@@ -229,7 +217,7 @@ TEST(ReadBmpHeader, ReadsTheColourHeaderLengthOrStops) {
 TEST(FileExists, OpensAndClosesAgain) {
     TestMachine m;
     writeFile(m.pictureDir() + "/serie00.3", pattern(10));
-    const std::size_t openBefore = openFileCount();
+    const std::set<int> openBefore = support::openDescriptors();
     bool exists = false;
     ASSERT_EQ(m.run([&] {
         exists = fileExists("serie00.3");
@@ -243,7 +231,7 @@ TEST(FileExists, OpensAndClosesAgain) {
     }),
               0);
     EXPECT_FALSE(exists);
-    EXPECT_EQ(openFileCount(), openBefore);
+    EXPECT_EQ(support::openDescriptors(), openBefore);
 }
 
 // Pictures from DOS carry upper-case names; the programs ask for them in the user's case.
@@ -391,13 +379,13 @@ TEST(FullDisk, LeavesTheFileAsFarAsItWasWritten) {
     checkStops(m, {{"store", storeFirstPicture(b), 101,
                     "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\n"}});
     const auto& mono = monoBmpHeader(false);
-    EXPECT_EQ(fileBytes(m.pictureDir() + "/bild00.BMP"), Bytes(mono.begin(), mono.end()));
+    EXPECT_EQ(readFile(m.pictureDir() + "/bild00.BMP"), Bytes(mono.begin(), mono.end()));
 
     m.files().fault = diskFullAfter(2);
     checkStops(
         m, {{"series", storeSeries(b), 101,
              "Runtime error 101 at writeFrame " + m.rootDir() + "/work/../bilder/bild00.3.\n"}});
-    EXPECT_EQ(fileBytes(m.pictureDir() + "/bild00.3"), Bytes(2 * frameBufferSize, untouched));
+    EXPECT_EQ(readFile(m.pictureDir() + "/bild00.3"), Bytes(2 * frameBufferSize, untouched));
 }
 
 // Allows no more open files than are open now.

@@ -26,7 +26,7 @@ TEST(PlayerDialogue, PlaysWhatIsFoundAndAsksWhenBothAre) {
         {false, true, "", "\n", true},
     };
     const Bytes film = pattern(16384, 1);
-    const Bytes single = picture(false, 2);
+    const Bytes single = singlePicture(false, 2);
     for (const Case& c : cases) {
         PlayerRun run;
         if (c.pictureThere) run.put("f00.BMP", single);
@@ -50,12 +50,12 @@ TEST(PlayerDialogue, NoFilesEndWaitsForEnterInTextMode) {
         std::string label;
         Bytes firstPicture;  // empty: no file
     };
-    Bytes otherSize = picture(false, 3);
+    Bytes otherSize = singlePicture(false, 3);
     otherSize[2] = 0x3F;  // size field 4159
     const std::vector<Case> cases = {
         {"none", {}},
-        {"colour_full", colourPicture(false)},
-        {"colour_half", colourPicture(true)},
+        {"colour_full", colourPicture(false, 1)},
+        {"colour_half", colourPicture(true, 2)},
         {"other_size_field", otherSize},
     };
     for (const Case& c : cases) {
@@ -85,8 +85,8 @@ TEST(PlayerDialogue, ModeFromTheFirstFile) {
         {"film_16384", "f00.4", pattern(16384, 5), false, true},
         {"film_20000", "f00.4", pattern(20000, 6), false, true},
         {"film_12000", "f00.4", pattern(12000, 7), false, false},
-        {"picture_2110", "f00.BMP", picture(true, 8), true, true},
-        {"picture_4158", "f00.BMP", picture(false, 9), false, true},
+        {"picture_2110", "f00.BMP", singlePicture(true, 8), true, true},
+        {"picture_4158", "f00.BMP", singlePicture(false, 9), false, true},
     };
     for (const Case& c : cases) {
         PlayerRun run;
@@ -103,7 +103,7 @@ TEST(PlayerDialogue, ModeFromTheFirstFile) {
 
 TEST(PlayerDialogue, PictureHeaderShorterThan118BytesStops) {
     PlayerRun run;
-    run.put("f00.BMP", firstBytes(picture(false, 1), 100));
+    run.put("f00.BMP", firstBytes(singlePicture(false, 1), 100));
     run.m.typeLine("f");
     EXPECT_EQ(run.m.run(runPlayer), 100);
     EXPECT_NE(run.m.transcript().find("Runtime error 100 at "), std::string::npos);

@@ -16,7 +16,7 @@ namespace {
 TEST(PlayerFilm, PassEndsAtTheFirstMissingPicture) {
     PlayerRun run;
     std::vector<Bytes> pictures;
-    for (int n = 0; n <= 6; ++n) pictures.push_back(picture(false, n));
+    for (int n = 0; n <= 6; ++n) pictures.push_back(singlePicture(false, n));
     for (int n : {0, 1, 2, 3, 4, 6}) run.put("f0" + std::to_string(n) + ".BMP", pictures[n]);
     EXPECT_EQ(run.play({"f", "10"}, 1500), 0);
     const std::vector<std::string> onePass = {"00", "01", "02", "03", "04", "05"};
@@ -55,7 +55,7 @@ TEST(PlayerFilm, KeyEndsTheFilmAfterTheDelayTheNextReadAndThePause) {
         PlayerRun run;
         std::vector<Bytes> files;
         for (int n = 0; n < 5; ++n) {
-            files.push_back(film ? pattern(8192, n) : picture(true, n));
+            files.push_back(film ? pattern(8192, n) : singlePicture(true, n));
             run.put("f0" + std::to_string(n) + (film ? ".4" : ".BMP"), files.back());
         }
         const std::string label = film ? "film" : "pictures";
@@ -78,7 +78,7 @@ TEST(PlayerFilm, IncompleteFirstFileIsReadAgainEverySecond) {
     };
     const std::vector<Case> cases = {
         {"f00.4", pattern(12000, 1), ""},
-        {"f00.BMP", firstBytes(picture(false, 2), monoHeaderSize + 2048), "f00"},
+        {"f00.BMP", firstBytes(singlePicture(false, 2), monoHeaderSize + 2048), "f00"},
     };
     for (const Case& c : cases) {
         PlayerRun run;
@@ -104,14 +104,14 @@ TEST(PlayerFilm, LaterFilesAreReadInTheModeOfTheFirst) {
     const std::vector<Case> cases = {
         {"full_film_half_frame", true, false, pattern(8192, 2), false},
         {"half_film_full_frame", true, true, pattern(16384, 2), true},
-        {"full_pictures_half_picture", false, false, picture(true, 2), false},
-        {"half_pictures_full_picture", false, true, picture(false, 2), true},
+        {"full_pictures_half_picture", false, false, singlePicture(true, 2), false},
+        {"half_pictures_full_picture", false, true, singlePicture(false, 2), true},
     };
     for (const Case& c : cases) {
         PlayerRun run;
         const std::string extension = c.film ? ".4" : ".BMP";
         const Bytes first =
-            c.film ? pattern(4u * frameSize(c.halfFrame), 1) : picture(c.halfFrame, 1);
+            c.film ? pattern(4u * frameSize(c.halfFrame), 1) : singlePicture(c.halfFrame, 1);
         run.put("f00" + extension, first);
         run.put("f01" + extension, c.second);
         EXPECT_EQ(run.play({"f", "10"}, 15), 0) << c.label;
@@ -127,8 +127,7 @@ TEST(PlayerFilm, LaterFilesAreReadInTheModeOfTheFirst) {
 // The sequence number goes on past the 16-bit range: 32768 follows 32767.
 TEST(PlayerFilm, SequenceNumberDoesNotWrap) {
     pc::testing::TestMachine m;
-    std::ofstream(m.pictureDir() + "/f32768.4", std::ios::binary)
-        .write(reinterpret_cast<const char*>(pattern(8192, 1).data()), 8192);
+    support::writeFile(m.pictureDir() + "/f32768.4", pattern(8192, 1));
     const int status = m.run([] {
         player = PlayerState{};
         player.filmName = "f";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +13,14 @@
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
 #include "player/player.h"
+#include "tests/support.h"
 
 namespace player_fixture {
 
-using Bytes = std::vector<std::uint8_t>;
+using support::Bytes;
+using support::colourPicture;
+using support::firstBytes;
+using support::singlePicture;
 
 // Asymmetric content that differs from file to file, so a flipped row, a swapped plane or
 // the wrong file shows on the screen.
@@ -26,28 +29,6 @@ inline Bytes pattern(std::size_t size, int seed) {
     for (std::size_t i = 0; i < size; ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 37 + (i >> 4) * 11 + (i >> 9) + seed * 101);
     }
-    return bytes;
-}
-
-// A single picture as the camera writes it: the mode's header and one frame.
-inline Bytes picture(bool halfFrame, int seed) {
-    const auto& header = monoBmpHeader(halfFrame);
-    Bytes bytes(header.begin(), header.end());
-    const Bytes pixels = pattern(frameSize(halfFrame), seed);
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-    return bytes;
-}
-
-// A 16-colour picture: its header and the nibbles of one frame.
-inline Bytes colourPicture(bool halfFrame) {
-    const auto& header = colourBmpHeader(halfFrame);
-    Bytes bytes(header.begin(), header.end());
-    bytes.resize(bytes.size() + colourPictureSize(halfFrame), 0x87);
-    return bytes;
-}
-
-inline Bytes firstBytes(Bytes bytes, std::size_t count) {
-    bytes.resize(count);
     return bytes;
 }
 
@@ -123,9 +104,7 @@ struct PlayerRun {
     }
 
     void put(const std::string& name, const Bytes& bytes) {
-        std::ofstream(m.pictureDir() + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        support::writeFile(m.pictureDir() + "/" + name, bytes);
     }
 
     // Types the lines of the dialogue, then a key due at keyAtMs, and runs the player.

@@ -10,7 +10,7 @@
 #include "piclib/pc.h"
 #include "player_fixture.h"
 #include "reliability_fixture.h"
-#include "support.h"
+#include "tests/support.h"
 
 using namespace reliability;
 

@@ -24,11 +24,19 @@
 #include "piclib/frames.h"
 #include "piclib/testing/test_machine.h"
 #include "player/player.h"
+#include "tests/support.h"
 
 namespace reliability {
 
-using Bytes = std::vector<std::uint8_t>;
 using pc::testing::TestMachine;
+using support::Bytes;
+using support::colourPicture;
+using support::firstBytes;
+using support::joined;
+using support::noise;
+using support::readFile;
+using support::singlePicture;
+using support::writeFile;
 
 struct Program {
     const char* name;
@@ -39,33 +47,7 @@ inline const Program grey2bmp{"grey2bmp", runGrey2bmp};
 inline const Program grey2film{"grey2film", runGrey2film};
 inline const Program player{"player", runPlayer};
 
-// Bytes that differ from seed to seed and from place to place, so a shifted or foreign read
-// shows; files written and read whole.
-using grey_series_test::noise;
-using grey_series_test::writeFile;
-inline Bytes fileBytes(const std::string& path) {
-    return grey_series_test::readFile(path);
-}
-
-inline Bytes joined(Bytes first, const Bytes& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-inline Bytes firstBytes(Bytes bytes, std::size_t count) {
-    bytes.resize(count);
-    return bytes;
-}
-
-// The file kinds as the programs write them, with content of their own.
-inline Bytes singlePicture(bool halfFrame, std::uint32_t seed) {
-    const auto& header = monoBmpHeader(halfFrame);
-    return joined(Bytes(header.begin(), header.end()), noise(frameSize(halfFrame), seed));
-}
-inline Bytes colourPicture(bool halfFrame, std::uint32_t seed) {
-    const auto& header = colourBmpHeader(halfFrame);
-    return joined(Bytes(header.begin(), header.end()), noise(colourPictureSize(halfFrame), seed));
-}
+// The series and film files as the programs write them, with content of their own.
 inline Bytes greySeries(bool halfFrame, std::uint32_t seed) {
     return noise(3u * frameSize(halfFrame), seed);
 }
@@ -108,7 +90,7 @@ inline Tree treeOf(const TestMachine& m) {
             const std::string target = fs::read_symlink(entry.path()).string();
             tree[path] = Bytes(target.begin(), target.end());
         } else if (entry.is_regular_file()) {
-            tree[path] = fileBytes(entry.path().string());
+            tree[path] = readFile(entry.path().string());
         } else {
             tree[path + "/"] = {};
         }

@@ -70,14 +70,14 @@ void expectConverted(const Converter& c, const Bytes& first, const Bytes* second
     type(m, "grau\n\n");
     EXPECT_EQ(m.run(c.program.run), 0) << m.transcript();
     const Bytes buffer00 = afterReading(Bytes(seriesBufferBytes), first, halfFrame);
-    EXPECT_TRUE(sameBytes(fileBytes(m.pictureDir() + "/grau00" + c.extension),
+    EXPECT_TRUE(sameBytes(readFile(m.pictureDir() + "/grau00" + c.extension),
                           c.output(buffer00, halfFrame)));
     if (second) {
         const Bytes buffer01 = afterReading(buffer00, *second, halfFrame);
-        EXPECT_TRUE(sameBytes(fileBytes(m.pictureDir() + "/grau01" + c.extension),
+        EXPECT_TRUE(sameBytes(readFile(m.pictureDir() + "/grau01" + c.extension),
                               c.output(buffer01, halfFrame)));
     }
-    EXPECT_TRUE(sameBytes(fileBytes(m.pictureDir() + "/grau00.3"), first));
+    EXPECT_TRUE(sameBytes(readFile(m.pictureDir() + "/grau00.3"), first));
 }
 
 // Only exactly three half frames make a half run; whatever NAME00.3 lacks stays zero.
@@ -167,7 +167,7 @@ TEST(FilmReader, FirstFrameGivesTheModeAndIsShownOnlyWhenWhole) {
         r.put("film00.4", k.bytes);
         EXPECT_EQ(r.play({"film", "0"}, 2500), 0) << r.m.transcript();
         r.expectScreen(k.complete ? filmShown(k.bytes, k.halfFrame) : Shown{}, "first-film-frame");
-        EXPECT_TRUE(sameBytes(fileBytes(r.m.pictureDir() + "/film00.4"), k.bytes));
+        EXPECT_TRUE(sameBytes(readFile(r.m.pictureDir() + "/film00.4"), k.bytes));
     }
 }
 
@@ -280,7 +280,7 @@ TEST(PictureHeaderReader, FirstPictureStopsIsRefusedOrGivesTheMode) {
                 r.expectScreen(pictureShown(k.bytes, k.halfFrame, "bild01"), "first-picture");
                 break;
         }
-        EXPECT_TRUE(sameBytes(fileBytes(r.m.pictureDir() + "/bild00.BMP"), k.bytes));
+        EXPECT_TRUE(sameBytes(readFile(r.m.pictureDir() + "/bild00.BMP"), k.bytes));
     }
 }
 

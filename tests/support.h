@@ -1,11 +1,85 @@
-// What many tests share: byte strings, host files whole, the screen by area, open descriptors.
+// What many tests share: byte strings and the file kinds made of them, host files read and
+// written whole, frame pixels, screen areas, and the descriptors the process has open.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "piclib/formats.h"
+#include "piclib/frames.h"
+#include "piclib/vga.h"
 
 namespace support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes from a small linear congruence: every seed gives another, irregular picture, so a
+// swapped frame, a flipped row or a shifted byte shows.
+inline Bytes noise(std::size_t count, std::uint32_t seed) {
+    Bytes bytes(count);
+    for (auto& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return bytes;
+}
+
+inline Bytes joined(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+inline Bytes firstBytes(Bytes bytes, std::size_t count) {
+    bytes.resize(count);
+    return bytes;
+}
+
+// The picture files as the programs write them, with content of their own.
+inline Bytes singlePicture(bool halfFrame, std::uint32_t seed) {
+    const auto& header = monoBmpHeader(halfFrame);
+    return joined(Bytes(header.begin(), header.end()), noise(frameSize(halfFrame), seed));
+}
+inline Bytes colourPicture(bool halfFrame, std::uint32_t seed) {
+    const auto& header = colourBmpHeader(halfFrame);
+    return joined(Bytes(header.begin(), header.end()), noise(colourPictureSize(halfFrame), seed));
+}
+
+inline void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline int rowsOf(bool halfFrame) {
+    return halfFrame ? halfFrameRows : fullFrameRows;
+}
+
+// Pixel p of a frame row, the most significant bit of a byte first.
+inline bool pixelBit(const std::uint8_t* frame, int row, int p) {
+    return (frame[row * frameRowBytes + p / 8] >> (7 - p % 8)) & 1;
+}
+
+// Colour indices of a screen rectangle, row by row.
+inline std::vector<int> screenArea(const pc::VgaScreen& screen, int x, int y, int widthPx,
+                                   int heightPx) {
+    std::vector<int> colours;
+    for (int row = y; row < y + heightPx; ++row) {
+        for (int column = x; column < x + widthPx; ++column) {
+            colours.push_back(pc::colourAt(screen, column, row));
+        }
+    }
+    return colours;
+}
 
 // The descriptors this process has open, by number.
 inline std::set<int> openDescriptors() {

@@ -5,7 +5,8 @@ import time
 
 import desktop
 import pictures
-from desktop import BLACK, DARK_GREY, GREEN, LIGHT_GREY, WHITE, YELLOW, Program, RunFailed, Tree
+from desktop import BLACK, DARK_GREY, GREEN, LIGHT_GREY, WHITE, YELLOW, Program
+from program_runs import RunFailed, Tree
 
 HELP_TITLE = (230, 35, 341, 42)          # "Tastenbelegung"
 HELP = (230, 35, 639, 207)               # from "Tastenbelegung" to "<E> : Programmende"
@@ -76,7 +77,7 @@ def settled_pictures(capture, quiet_s=0.6):
     """The list of pictures once it has stopped growing for quiet_s."""
     seen, since = capture.tree.pictures(), time.monotonic()
     while time.monotonic() - since < quiet_s:
-        time.sleep(desktop.POLL_S)
+        time.sleep(capture.poll_s)
         now = capture.tree.pictures()
         if now != seen:
             seen, since = now, time.monotonic()
@@ -120,11 +121,6 @@ def check_composite(verdict, name, screen, series, half):
     greys = screen.colours(0, 0, 127, 479)
     verdict.check(greys >= {BLACK, DARK_GREY, LIGHT_GREY, WHITE},
                   f"four-level picture of {name} shows only the colours {sorted(greys)}")
-
-
-def read(tree, name):
-    with open(tree.picture(name), "rb") as file:
-        return file.read()
 
 
 def full_frames(binary, root, desk, verdict):
@@ -171,9 +167,9 @@ def full_frames(binary, root, desk, verdict):
                   f"after Ö, or N stored a series")
     check_single_pictures(verdict, tree, len(singles), half=False)
     for name, screen in composites.items():
-        check_frames(verdict, name, read(tree, name), False, 3)
-        check_composite(verdict, name, screen, read(tree, name), False)
-    check_frames(verdict, "bild01.9", read(tree, "bild01.9"), False, 9)
+        check_frames(verdict, name, tree.read(name), False, 3)
+        check_composite(verdict, name, screen, tree.read(name), False)
+    check_frames(verdict, "bild01.9", tree.read("bild01.9"), False, 9)
 
 
 def half_frames(binary, root, desk, verdict):
@@ -197,8 +193,8 @@ def half_frames(binary, root, desk, verdict):
                                       "bild03.3"], f"picture directory holds {tree.pictures()}")
     check_single_pictures(verdict, tree, 1, half=True)
     for name, screen in composites.items():
-        check_frames(verdict, name, read(tree, name), True, 3)
-        check_composite(verdict, name, screen, read(tree, name), True)
+        check_frames(verdict, name, tree.read(name), True, 3)
+        check_composite(verdict, name, screen, tree.read(name), True)
 
 
 def no_picture_directory(binary, root, desk, verdict):

@@ -4,7 +4,8 @@ import sys
 
 import desktop
 import pictures
-from desktop import BLACK, DARK_GREY, LIGHT_GREY, WHITE, Program, RunFailed, Tree
+from desktop import BLACK, DARK_GREY, LIGHT_GREY, WHITE, Program
+from program_runs import RunFailed, Tree
 
 END_PROMPT = (440, 300, 551, 307)        # "Return drücken"
 STATUS_LINE = (230, 270, 350, 278)
@@ -13,11 +14,6 @@ OUTPUT_NAME_QUESTION = "bildnn.BMP existiert bereits.\nÜberschreiben ? "
 
 def end_prompt_shown(screen):
     return screen.colours(*END_PROMPT) == {BLACK, WHITE}
-
-
-def read(tree, name):
-    with open(tree.picture(name), "rb") as file:
-        return file.read()
 
 
 def new_pictures(tree, before):
@@ -81,17 +77,17 @@ def grey2bmp(binary, runs, source, half, steps, out_name, desk, verdict):
     verdict.check(made == sorted(set(outputs) - set(before)), f"grey2bmp made {made}")
     for name in before:
         if name not in outputs:
-            verdict.check(read(tree, name) == read(capture_tree(runs, source), name),
+            verdict.check(tree.read(name) == capture_tree(runs, source).read(name),
                           f"{name} was changed")
     for name, output in zip(series, outputs):
-        data, seriesData = read(tree, output), read(tree, name + ".3")
+        data, seriesData = tree.read(output), tree.read(name + ".3")
         verdict.check(data[:118] == pictures.colour_picture_header(half),
                       f"{output}: header {data[:118].hex()}")
         verdict.check(data[118:] == pictures.colour_picture_pixels(seriesData, half),
                       f"{output}: pixels differ from the grey levels of {name}.3")
 
     # The three frames of the last series side by side, white on black.
-    last = pictures.frames_of(read(tree, series[-1] + ".3"), half, 3)
+    last = pictures.frames_of(tree.read(series[-1] + ".3"), half, 3)
     for index, frame in enumerate(last):
         verdict.check(pictures.frame_on_screen(screen, 128 * index, half,
                                                pictures.colours_of_frame(frame)),
@@ -110,10 +106,10 @@ def grey2film(binary, runs, source, half, desk, verdict):
     made = new_pictures(tree, before)
     verdict.check(made == [name + ".4" for name in series], f"grey2film made {made}")
     for name in series:
-        film = read(tree, name + ".4")
-        verdict.check(film == pictures.film_frame(read(tree, name + ".3"), half),
+        film = tree.read(name + ".4")
+        verdict.check(film == pictures.film_frame(tree.read(name + ".3"), half),
                       f"{name}.4 ({len(film)} bytes) differs from the grey levels of {name}.3")
-    shown = pictures.colours_of_planes(pictures.film_frame(read(tree, series[-1] + ".3"), half),
+    shown = pictures.colours_of_planes(pictures.film_frame(tree.read(series[-1] + ".3"), half),
                                        half)
     verdict.check(pictures.frame_on_screen(screen, 0, half, shown),
                   f"the window does not show the film frame {series[-1]}.4")

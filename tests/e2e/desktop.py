@@ -4,10 +4,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
-SKIP_STATUS = 77  # what CTest is told means "skipped"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from program_runs import SKIP_STATUS, ProgramRun, RunFailed, Verdict, XServer  # noqa: E402
 
 # The default VGA palette, as the screen shows colour indices.
 VGA_PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -16,11 +16,6 @@ BLACK, GREEN, RED, LIGHT_GREY, DARK_GREY, YELLOW, WHITE = 0, 2, 4, 7, 8, 14, 15
 OFF_PALETTE = 0xFF  # a pixel whose colour is none of the sixteen
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 640, 480
-POLL_S = 0.05
-
-
-class RunFailed(Exception):
-    """A step of a run did not come out as expected."""
 
 
 # Every palette colour's channels are 00, 55, AA or FF: a two-bit level each. The three levels
@@ -130,26 +125,12 @@ def decode_png(data):
     return width, height, b"".join(rows)
 
 
-class Desktop:
-    """An Xvfb server on a free display whose screen the window fills at twice 640x480."""
+class Desktop(XServer):
+    """An Xvfb screen that the window fills at twice 640x480, and screenshots of it."""
 
     def __init__(self, xshot, scratch):
-        if not shutil.which("Xvfb"):
-            print("SKIP: Xvfb is not installed (scripts/setup-debian installs it)")
-            sys.exit(SKIP_STATUS)
+        super().__init__()
         self.xshot, self.scratch = xshot, scratch
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x960x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reply:
-            number = reply.readline().strip()
-        if not number:
-            self.server.kill()
-            raise RunFailed("Xvfb did not start")
-        self.display = ":" + number
 
     def shot(self, path=None):
         """A screenshot, kept as a PNG at path when one is given."""
@@ -159,49 +140,13 @@ class Desktop:
         with open(target, "rb") as file:
             return Screen(*decode_png(file.read()))
 
-    def close(self):
-        self.server.terminate()
-        self.server.wait(timeout=10)
 
-
-class Tree:
-    """A fresh folder with work/ (the current directory of a program) beside bilder/."""
-
-    def __init__(self, root, with_pictures=True):
-        shutil.rmtree(root, ignore_errors=True)
-        self.root = root
-        self.work = os.path.join(root, "work")
-        self.bilder = os.path.join(root, "bilder")
-        os.makedirs(self.work)
-        if with_pictures:
-            os.makedirs(self.bilder)
-
-    @classmethod
-    def existing(cls, root):
-        """The tree that an earlier run left."""
-        tree = cls.__new__(cls)
-        tree.root, tree.work, tree.bilder = root, os.path.join(root, "work"), os.path.join(root, "bilder")
-        if not os.path.isdir(tree.bilder):
-            raise RunFailed(f"no pictures of an earlier run in {root}")
-        return tree
-
-    def picture(self, name):
-        return os.path.join(self.bilder, name)
-
-    def pictures(self):
-        return sorted(os.listdir(self.bilder)) if os.path.isdir(self.bilder) else []
-
-    def take_pictures_of(self, other, names=None):
-        for name in names if names is not None else other.pictures():
-            shutil.copy(other.picture(name), self.picture(name))
-
-
-class Program:
+class Program(ProgramRun):
     """A program started in a tree's work/, reading its console and keys from a FIFO."""
 
     def __init__(self, desktop, binary, tree):
-        self.desktop, self.tree = desktop, tree
-        self.name = os.path.basename(binary)
+        super().__init__(binary, tree)
+        self.desktop = desktop
         fifo = os.path.join(tree.root, "stdin")
         os.mkfifo(fifo)
         # Held open for writing by the run, so the program sees the end of its input only when
@@ -230,49 +175,24 @@ class Program:
         with open(self.stderr_path, "rb") as file:
             return file.read().decode("utf-8", errors="replace")
 
-    def _running(self, what):
-        if self.process.poll() is not None:
-            raise RunFailed(f"{self.name} ended with status {self.process.returncode} while "
-                            f"waiting for {what}; console: {self.output()!r} {self.errors()!r}")
-
-    def wait_for(self, what, condition, timeout_s=10):
-        """Polls until condition() gives a true value, and returns it."""
-        deadline = time.monotonic() + timeout_s
-        while True:
-            self._running(what)
-            result = condition()
-            if result:
-                return result
-            if time.monotonic() > deadline:
-                raise RunFailed(f"{self.name}: no {what} within {timeout_s} s")
-            time.sleep(POLL_S)
+    def account(self):
+        return f"console: {self.output()!r} {self.errors()!r}"
 
     def wait_for_screen(self, what, condition, timeout_s=10, keep=None):
         """Polls screenshots until condition(screen) holds; returns that screen, kept in the
         tree under the label keep when one is given. The last one is kept beside the tree for a
         person to look at when the wait fails."""
         last = os.path.join(self.tree.root, f"last-{self.name}.png")
-        deadline = time.monotonic() + timeout_s
-        while True:
-            self._running(what)
+        def shown():
             screen = self.desktop.shot(last)
-            if condition(screen):
-                if keep:
-                    self.shots += 1
-                    shutil.copy(last, os.path.join(self.tree.root, f"{self.shots:02d}-{keep}.png"))
-                return screen
-            if time.monotonic() > deadline:
-                raise RunFailed(f"{self.name}: the window shows no {what} within {timeout_s} s "
-                                f"(last screenshot: {last})")
-            time.sleep(POLL_S)
+            return screen if condition(screen) else None
 
-    def wait_for_output(self, text, timeout_s=10):
-        self.wait_for(f"console text {text!r}", lambda: text in self.output(), timeout_s)
-
-    def wait_for_file(self, name, size, timeout_s=10):
-        path = self.tree.picture(name)
-        self.wait_for(f"{name} of {size} bytes",
-                      lambda: os.path.exists(path) and os.path.getsize(path) == size, timeout_s)
+        screen = self.wait_for(f"{what} in the window (last screenshot: {last})", shown,
+                               timeout_s)
+        if keep:
+            self.shots += 1
+            shutil.copy(last, os.path.join(self.tree.root, f"{self.shots:02d}-{keep}.png"))
+        return screen
 
     def keep_shot(self, label):
         """A screenshot kept in the tree under a telling name."""
@@ -282,31 +202,9 @@ class Program:
     def end(self, timeout_s=10):
         """Waits for the program's own end, then closes its input; returns the exit status."""
         try:
-            status = self.process.wait(timeout=timeout_s)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            raise RunFailed(f"{self.name} did not end within {timeout_s} s")
+            return super().end(timeout_s)
         finally:
             os.close(self.keys)
-        return status
-
-    def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-
-
-class Verdict:
-    """Collects the failed checks of a run so that one run reports all of them."""
-
-    def __init__(self):
-        self.failures = []
-
-    def check(self, condition, message):
-        if not condition:
-            self.failures.append(message)
-        return condition
 
 
 def main(run):
@@ -327,13 +225,7 @@ def main(run):
     with tempfile.TemporaryDirectory() as scratch:
         desktop = Desktop(binaries["xshot"], scratch)
         try:
-            run(args.run, binaries, args.runs, desktop, verdict)
-        except RunFailed as failure:
-            verdict.failures.append(str(failure))
+            verdict.run(lambda: run(args.run, binaries, args.runs, desktop, verdict))
         finally:
             desktop.close()
-    for failure in verdict.failures:
-        print("FAIL:", failure)
-    if not verdict.failures:
-        print("ok")
-    return 1 if verdict.failures else 0
+    return verdict.report()

@@ -5,7 +5,8 @@ import time
 
 import desktop
 import pictures
-from desktop import BLACK, DARK_GREY, LIGHT_GREY, WHITE, Program, RunFailed, Tree
+from desktop import BLACK, DARK_GREY, LIGHT_GREY, WHITE, Program
+from program_runs import RunFailed, Tree
 
 END_HINT = (400, 400, 567, 407)          # "Ende : Taste druecken"
 STATUS_LINE = (230, 270, 350, 278)
@@ -20,11 +21,6 @@ def numbered(tree, extension):
     return names
 
 
-def read(tree, name):
-    with open(tree.picture(name), "rb") as file:
-        return file.read()
-
-
 def play(binary, root, source, answer, delay_ms, half, extension, colours_of, palette,
          status_line, desk, verdict):
     """Answers the dialogue, watches the film until every frame of a pass has been on the
@@ -32,7 +28,7 @@ def play(binary, root, source, answer, delay_ms, half, extension, colours_of, pa
     tree = Tree(root)
     tree.take_pictures_of(Tree.existing(source))
     frames = numbered(tree, extension)
-    expected = [colours_of(read(tree, name)) for name in frames]
+    expected = [colours_of(tree.read(name)) for name in frames]
     player = Program(desk, binary, tree)
     seen, problems, status_seen = set(), set(), set()
 

@@ -142,8 +142,7 @@ def check_outputs(middle, before, after, check):
         check(len(outputs) < BATCH, "the batch had ended before the break came")
 
 
-def check_middle(middle, how, binaries, screen, scratch, verdict):
-    row = f"{middle.name}, {how}"
+def check_middle(middle, how, binaries, screen, scratch, check):
     tree = hostrun.Tree(os.path.join(scratch, "tree"))
     for name, content in middle.files.items():
         tree.put(name, content)
@@ -155,7 +154,6 @@ def check_middle(middle, how, binaries, screen, scratch, verdict):
         middle.steps(run)
         BREAKS[how](run)
         status = run.end()
-        check = lambda ok, message: verdict.check(row, ok, message)  # noqa: E731
         check(status == hostrun.BREAK_STATUS, f"status {status}, not 255; {run.output()!r}")
         check(run.terminal_as_found(), "the terminal was not left as found")
         check("Runtime error" not in run.output(), f"a run-time error: {run.output()!r}")

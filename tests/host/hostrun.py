@@ -13,13 +13,11 @@ import termios
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import desktop  # noqa: E402  the whole-program runs' Xvfb screen and picture tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# The scripts take their picture tree from here too.
+from program_runs import ProgramRun, RunFailed, Tree, Verdict, XServer  # noqa: E402,F401
 
-RunFailed = desktop.RunFailed
 BREAK_STATUS = 255
-POLL_S = 0.005
 PROGRAMS = ("capture", "grey2bmp", "grey2film", "player")
 
 
@@ -112,29 +110,6 @@ def close_window(display_name, pid):
         x.XCloseDisplay(display)
 
 
-class Tree(desktop.Tree):
-    """A fresh folder with work/ (the current directory of a program) beside bilder/."""
-
-    def put(self, name, data):
-        with open(self.picture(name), "wb") as file:
-            file.write(data)
-
-    def contents(self, skip=()):
-        """Every picture file's bytes, by name, but those in skip; a symbolic link (to a device,
-        say) by its target."""
-        found = {}
-        for name in self.pictures():
-            if name in skip:
-                continue
-            path = self.picture(name)
-            if os.path.islink(path):
-                found[name] = os.readlink(path)
-                continue
-            with open(path, "rb") as file:
-                found[name] = file.read()
-        return found
-
-
 def _distinct_terminal_state(fd):
     """Settings that no program would set by chance, so that a terminal put back to some default
     rather than to what it was shows."""
@@ -155,13 +130,14 @@ def _take_terminal():
     fcntl.ioctl(1, termios.TIOCSCTTY, 0)
 
 
-class TerminalRun:
+class TerminalRun(ProgramRun):
     """A program started in a tree's work/, on a pseudo terminal as a user's shell would start it.
     With piped_input its standard input is a pipe that holds those bytes and then ends."""
 
+    poll_s = 0.005
+
     def __init__(self, binary, tree, display=None, piped_input=None):
-        self.name = os.path.basename(binary)
-        self.tree = tree
+        super().__init__(binary, tree)
         self.master, self.slave = os.openpty()
         self.found = _distinct_terminal_state(self.slave)
         env = dict(os.environ, TERM="xterm")
@@ -202,22 +178,11 @@ class TerminalRun:
         with self._lock:
             return self._output.decode("utf-8", errors="replace")
 
+    def account(self):
+        return f"terminal: {self.output()!r}"
+
     def type(self, text):
         os.write(self.master, text.encode("utf-8"))
-
-    def wait_for(self, what, condition, timeout_s=10):
-        deadline = time.monotonic() + timeout_s
-        while not condition():
-            if self.process.poll() is not None:
-                raise RunFailed(f"{self.name} ended with status {self.process.returncode} while "
-                                f"waiting for {what}; terminal: {self.output()!r}")
-            if time.monotonic() > deadline:
-                raise RunFailed(f"{self.name}: no {what} within {timeout_s} s; terminal: "
-                                f"{self.output()!r}")
-            time.sleep(POLL_S)
-
-    def wait_for_output(self, text, timeout_s=10):
-        self.wait_for(repr(text), lambda: text in self.output(), timeout_s)
 
     def _line_mode(self):
         return bool(termios.tcgetattr(self.slave)[3] & termios.ICANON)
@@ -234,14 +199,7 @@ class TerminalRun:
         self.wait_for("window", lambda: close_window(self.display, self.process.pid))
 
     def end(self, timeout_s=10):
-        """Waits for the program's end and returns its exit status."""
-        try:
-            status = self.process.wait(timeout=timeout_s)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            raise RunFailed(f"{self.name} did not end within {timeout_s} s; terminal: "
-                            f"{self.output()!r}")
+        status = super().end(timeout_s)
         time.sleep(0.05)  # the last output
         return status
 
@@ -258,41 +216,18 @@ class TerminalRun:
         os.close(self.slave)
 
 
-class Verdict:
-    """Collects the failed checks of the rows of a table, so one run reports all of them."""
-
-    def __init__(self):
-        self.failures = []
-
-    def check(self, row, ok, message):
-        if not ok:
-            self.failures.append(f"{row}: {message}")
-
-    def run(self, row, step):
-        try:
-            step()
-        except RunFailed as failure:
-            self.failures.append(f"{row}: {failure}")
-
-    def finish(self):
-        for failure in self.failures:
-            print("FAIL", failure)
-        if not self.failures:
-            print("OK")
-        sys.exit(1 if self.failures else 0)
-
-
 def check_rows(prefix, rows, check):
-    """Runs check(row, binaries, screen, scratch, verdict) for each (name, row) on one X screen,
-    with the four programs' binaries from the command line, and exits with the verdict."""
+    """Runs check(row, binaries, screen, scratch, check_that) for each (name, row) on one X
+    screen, with the four programs' binaries from the command line, and exits with the verdict;
+    check_that(condition, message) tells a failure under the row's name."""
     binaries = dict(zip(PROGRAMS, map(os.path.abspath, sys.argv[1:5])))
     scratch = tempfile.mkdtemp(prefix=prefix)
-    screen = desktop.Desktop(None, scratch)  # no screenshots are taken here
+    screen = XServer()
     verdict = Verdict()
     try:
         for name, row in rows:
-            verdict.run(name, lambda: check(row, binaries, screen, scratch, verdict))
+            verdict.run(lambda: check(row, binaries, screen, scratch, verdict.checker(name)), name)
     finally:
         screen.close()
         shutil.rmtree(scratch, ignore_errors=True)
-    verdict.finish()
+    sys.exit(verdict.report())

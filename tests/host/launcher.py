@@ -9,6 +9,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from program_runs import Verdict  # noqa: E402
+
 SERIES = 12288  # a full grey series: three frames of 4096 bytes
 
 
@@ -26,47 +29,41 @@ def main():
     scratch = tempfile.mkdtemp(prefix="bitcam launcher ")
     work = os.path.join(scratch, "bitcam", "work")
     pictures = os.path.join(scratch, "bitcam", "bilder")
-    failures = []
-
-    def check(row, ok, message):
-        if not ok:
-            failures.append(f"{row}: {message}")
-
+    verdict = Verdict()
     try:
         for args in ([], ["--help"]):
             status, out, _ = run(bitcam, scratch, args)
-            check(args, status == 0 and out.startswith("Usage: bitcam PROGRAM"),
+            check = verdict.checker(args)
+            check(status == 0 and out.startswith("Usage: bitcam PROGRAM"),
                   f"status {status}, output {out!r}")
-            check(args, all(f"  {name} " in out
-                            for name in ("capture", "grey2bmp", "grey2film", "player")),
+            check(all(f"  {name} " in out
+                      for name in ("capture", "grey2bmp", "grey2film", "player")),
                   f"the four programs are not all listed: {out!r}")
-        check("bitcam alone", not os.path.exists(work), "made the folders")
+        verdict.check(not os.path.exists(work), "bitcam alone: made the folders")
 
         status, _, err = run(bitcam, scratch, ["camera"])
-        check("unknown program", status == 2 and "bitcam --help" in err,
-              f"status {status}, message {err!r}")
+        verdict.check(status == 2 and "bitcam --help" in err,
+                      f"unknown program: status {status}, message {err!r}")
 
         # A missing series is "file not found" only where ../bilder exists beside the program's
         # current folder: so the folders were made and the program runs in work/.
         status, out, _ = run(bitcam, scratch, ["grey2film"], b"hof\n")
-        check("fresh home", os.path.isdir(work) and os.path.isdir(pictures),
+        check = verdict.checker("fresh home")
+        check(os.path.isdir(work) and os.path.isdir(pictures),
               "work/ and bilder/ were not made")
-        check("fresh home", status == 2 and "Runtime error 002 at open ..\\bilder\\hof00.3." in out,
+        check(status == 2 and "Runtime error 002 at open ..\\bilder\\hof00.3." in out,
               f"status {status}, output {out!r}")
 
         with open(os.path.join(pictures, "hof00.3"), "wb") as series:
             series.write(bytes(SERIES))
         status, out, err = run(bitcam, scratch, ["grey2film"], b"hof\n\n")
-        check("series in bilder", status == 0, f"status {status}, {out!r} {err!r}")
-        check("series in bilder", os.path.isfile(os.path.join(pictures, "hof00.4")),
+        check = verdict.checker("series in bilder")
+        check(status == 0, f"status {status}, {out!r} {err!r}")
+        check(os.path.isfile(os.path.join(pictures, "hof00.4")),
               "no film frame hof00.4 in ~/bitcam/bilder")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for failure in failures:
-        print("FAIL", failure)
-    if not failures:
-        print("OK")
-    sys.exit(1 if failures else 0)
+    sys.exit(verdict.report())
 
 
 if __name__ == "__main__":

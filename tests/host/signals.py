@@ -68,9 +68,8 @@ def differences(found, now):
     return changed
 
 
-def check_row(row, binaries, screen, scratch, verdict):
+def check_row(row, binaries, screen, scratch, check):
     place, name, number, send = row
-    label = f"{name} in {place.name}"
     tree = hostrun.Tree(os.path.join(scratch, "tree"))
     for picture, content in place.files.items():
         tree.put(picture, content)
@@ -88,10 +87,10 @@ def check_row(row, binaries, screen, scratch, verdict):
         run.wait_for_key_mode()
         send(run, number)
         status = run.end()
-        verdict.check(label, status == -number,
-                      f"status {status}, not death by {name}; terminal: {run.output()!r}")
+        check(status == -number,
+              f"status {status}, not death by {name}; terminal: {run.output()!r}")
         changed = differences(run.found, termios.tcgetattr(run.slave))
-        verdict.check(label, not changed, "terminal not as found: " + "; ".join(changed))
+        check(not changed, "terminal not as found: " + "; ".join(changed))
     finally:
         run.close()
 

@@ -99,7 +99,7 @@ def lay_out(tree, files):
             tree.put(name, content)
 
 
-def check_row(row, binaries, screen, scratch, verdict):
+def check_row(row, binaries, screen, scratch, check):
     tree = hostrun.Tree(os.path.join(scratch, "tree"))
     lay_out(tree, row.files)
     before = tree.contents()
@@ -108,18 +108,18 @@ def check_row(row, binaries, screen, scratch, verdict):
     try:
         perform(run, row.steps)
         status = run.end()
-        verdict.check(row.name, status == row.status,
-                      f"status {status}, not {row.status}; terminal: {run.output()!r}")
-        verdict.check(row.name, run.terminal_as_found(), "the terminal was not left as found")
-        verdict.check(row.name, row.text in run.output(),
-                      f"{row.text!r} not in the terminal's output {run.output()!r}")
+        check(status == row.status,
+              f"status {status}, not {row.status}; terminal: {run.output()!r}")
+        check(run.terminal_as_found(), "the terminal was not left as found")
+        check(row.text in run.output(),
+              f"{row.text!r} not in the terminal's output {run.output()!r}")
         after = tree.contents()
         for name, content in before.items():
             if name not in row.written:
-                verdict.check(row.name, after.get(name) == content, f"{name} changed")
+                check(after.get(name) == content, f"{name} changed")
         for name, size in row.written.items():
-            verdict.check(row.name, len(after.get(name, b"")) == size,
-                          f"{name} is not whole: {len(after.get(name, b''))} bytes, not {size}")
+            check(len(after.get(name, b"")) == size,
+                  f"{name} is not whole: {len(after.get(name, b''))} bytes, not {size}")
     finally:
         run.close()
 

@@ -20,8 +20,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import pictures  # noqa: E402
-from desktop import SKIP_STATUS, Verdict  # noqa: E402
+from program_runs import SKIP_STATUS, Verdict  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 QEMU = "qemu-system-x86_64"
@@ -291,11 +292,7 @@ def main():
     except Skip as reason:
         print(f"skipped: {reason}")
         return SKIP_STATUS
-    for failure in verdict.failures:
-        print("FAIL:", failure)
-    if not verdict.failures:
-        print("ok")
-    return 1 if verdict.failures else 0
+    return verdict.report()
 
 
 if __name__ == "__main__":

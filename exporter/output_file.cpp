@@ -43,7 +43,9 @@ mode_t newFileMode() {
 
 std::string hiddenTemporaryPattern(const std::string& path) {
     const std::filesystem::path target(path);
-    const std::string name = "." + target.filename().string() + ".XXXXXX";
+    std::string name = ".";  // appended, not prefixed: GCC 12 misreads a prefix at -O3
+    name += target.filename().string();
+    name += ".XXXXXX";
     return target.has_parent_path() ? (target.parent_path() / name).string() : name;
 }
 

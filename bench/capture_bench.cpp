@@ -13,6 +13,7 @@
 #include "piclib/pc.h"
 #include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
+#include "piclib/vga.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int livePasses() {
     for (auto _ : *running) {
         takePicture(capture.liveFrame, wholeMs(capture.exposureTime.value), capture.halfFrame);
         handleKeys();
-        showFrame(0x0F, capture.liveFrame, capture.halfFrame, 0);
+        showFrame(pc::allPlanes, capture.liveFrame, capture.halfFrame, 0);
     }
     running->counters["passes"] =
         benchmark::Counter(static_cast<double>(running->iterations()), benchmark::Counter::kIsRate);

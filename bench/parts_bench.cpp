@@ -19,6 +19,7 @@
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/testing/test_machine.h"
+#include "piclib/vga.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ void lookUpName() {
 // grey2bmp's three exposures side by side in every plane, as a series is converted.
 void showThreeExposures() {
     for (int i = 0; i < 3; ++i)
-        showFrame(15, buffers + i * frameBufferSize, false, static_cast<std::uint16_t>(i * 16));
+        showFrame(pc::allPlanes, buffers + i * frameBufferSize, false,
+                  static_cast<std::uint16_t>(i * 16));
 }
 
 BENCHMARK_CAPTURE(programPart, readFramesFilmFrame, readFilmFrame);

@@ -20,7 +20,7 @@ bool readYesNo() {
 
 void checkOutputName(std::string& outName) {
     // Only number 00 is looked at; higher numbers are overwritten without a question.
-    while (fileExists(outName + "00.BMP")) {
+    while (replaceableFileExists(outName + "00.BMP")) {
         writeLine(outName + "nn.BMP existiert bereits.");
         writeText(cp437("Überschreiben ? "));
         if (readYesNo()) return;

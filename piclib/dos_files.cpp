@@ -171,12 +171,25 @@ bool isPipe(int fd) {
     return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
+bool isLink(const std::string& hostPath) {
+    struct stat status {};
+    return ::lstat(hostPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A file is written only under its own name: a symbolic link in its place, planted to reach a
+// file outside the picture directory, is refused as a file that may not be written. Links in
+// the folders above it (a picture directory on another disk) are followed as ever.
+constexpr int writeFlags = O_RDWR | O_NOFOLLOW;
+
 int openAt(DosFile& file, FileOp op, int flags) {
     if (const int code = injectedFault(file.hostPath, op)) return code;
     int fd = -1;
     do {
         fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) && isLink(file.hostPath)) {
+        return errorCode::accessDenied;
+    }
     if (fd < 0) return dosCodeOf(errno, op, file.hostPath);
     UniqueFd opened(fd);
     if (isPipe(fd)) return errorCode::accessDenied;
@@ -301,7 +314,9 @@ int backUpOpenFile(DosFile& original) {
     backup.hostPath =
         original.hostPath + ".~" + std::to_string(nextBackupNumber(original.hostPath)) + '~';
     // Never over another file, nor through a link that lies under the backup's name.
-    if (const int code = openAt(backup, FileOp::create, O_WRONLY | O_CREAT | O_EXCL)) return code;
+    if (const int code = openAt(backup, FileOp::create, writeFlags | O_CREAT | O_EXCL)) {
+        return code;
+    }
     noteCreated(backup.hostPath);
     int code = copyAll(original, backup);
     const int closed = dosClose(backup);
@@ -320,13 +335,18 @@ std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
 }
 
 // Every existing file is opened for reading and writing, also where it is only read, so a
-// file that may not be written cannot be opened at all.
+// file that may not be written cannot be opened at all. A file that is only read is reached
+// through a link as well.
 int dosOpenExisting(std::string_view dosName, DosFile& file) {
     return openHost(dosName, file, FileOp::open, O_RDWR);
 }
 
+int dosOpenToWrite(std::string_view dosName, DosFile& file) {
+    return openHost(dosName, file, FileOp::open, writeFlags);
+}
+
 int dosCreate(std::string_view dosName, DosFile& file) {
-    return openHost(dosName, file, FileOp::create, O_RDWR | O_CREAT | O_TRUNC);
+    return openHost(dosName, file, FileOp::create, writeFlags | O_CREAT | O_TRUNC);
 }
 
 // A short read is no error: bytesDone tells how much the file still held.
@@ -371,7 +391,7 @@ int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
 
 int dosKeepBackup(std::string_view dosName) {
     DosFile original;
-    if (openHost(dosName, original, FileOp::open, O_RDWR) != 0) return 0;
+    if (dosOpenToWrite(dosName, original) != 0) return 0;
     const int code = backUpOpenFile(original);
     dosClose(original);
     return code;

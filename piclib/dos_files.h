@@ -48,7 +48,10 @@ struct DosFile {
 
 // Each returns 0 or the DOS error code. Names are code page 437 with '\' as the separator;
 // an existing file is found whatever the letter case of its name.
+// A file that is to be written is never reached through a symbolic link in the last part of its
+// name: such an open or create fails with access denied (5), and the link's target is untouched.
 int dosOpenExisting(std::string_view dosName, DosFile& file);  // read and write access
+int dosOpenToWrite(std::string_view dosName, DosFile& file);   // the same, for a file to write
 int dosCreate(std::string_view dosName, DosFile& file);        // replaces an existing file
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);

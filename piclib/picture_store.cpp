@@ -69,6 +69,15 @@ std::string bmpName(std::string_view name) {
     return std::string(name) + std::string(bmpExtension);
 }
 
+// The probes open as the file's use will: to read it, or to replace it.
+bool probeOpens(std::string_view name, int (*open)(std::string_view, pc::DosFile&)) {
+    const Place place{"fileExists", picturePath(name)};
+    pc::DosFile file;
+    if (open(place.path, file) != 0) return false;
+    closeFile(file, place);
+    return true;
+}
+
 }  // namespace
 
 std::string picturePath(std::string_view name) {
@@ -81,11 +90,11 @@ std::string sequenceText(long number) {
 }
 
 bool fileExists(std::string_view name) {
-    const Place place{"fileExists", picturePath(name)};
-    pc::DosFile file;
-    if (!openProbe(place.path, file)) return false;
-    closeFile(file, place);
-    return true;
+    return probeOpens(name, pc::dosOpenExisting);
+}
+
+bool replaceableFileExists(std::string_view name) {
+    return probeOpens(name, pc::dosOpenToWrite);
 }
 
 // Frame i goes to the buffer 4096 bytes after frame i - 1 in either mode; bytesRead keeps the

@@ -14,6 +14,8 @@ std::string sequenceText(long number);  // "0" in front of a single digit: 0 giv
 
 // Probes take a failed open as a missing file; checked operations stop with the DOS code.
 bool fileExists(std::string_view name);
+// The probe for a file that is about to be replaced: a link in its place is no file to write.
+bool replaceableFileExists(std::string_view name);
 void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
                 bool halfFrame, int frameCount);
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame);

@@ -18,6 +18,7 @@
 #include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
+#include "reliability_fixture.h"
 #include "tests/support.h"
 
 using pc::testing::TestMachine;
@@ -347,9 +348,9 @@ TEST(MissingFile, StopsACheckedOpenWith2) {
 }
 
 TEST(FullDisk, StopsWith101) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     TestMachine m;
-    std::filesystem::create_symlink("/dev/full", m.pictureDir() + "/bild00.BMP");
+    reliability::FileSizeLimit full;
+    full.lower();
     Buffers b;
     checkStops(m, {{"store", storeFirstPicture(b), 101,
                     "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\n"}});

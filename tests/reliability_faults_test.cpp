@@ -19,7 +19,7 @@ namespace {
 enum class Fault {
     noPictureDirectory,
     mayNotBeWritten,  // the host refuses to open the file for writing (injected: tests run as root)
-    fullDisk,         // the file is a link to /dev/full
+    fullDisk,         // the host refuses every write to the file: a file size limit of 0
     diskFullAfterWrites,  // the disk fills after the first writes to the file
     tooManyOpenFiles,     // the limit of open files is reached at the file, or from the start
 };
@@ -64,19 +64,23 @@ bool opens(pc::FileOp op) {
     return op == pc::FileOp::open || op == pc::FileOp::create;
 }
 
-// The files that the fault needs: an old file that may not be written, the link to /dev/full.
+// The file that the fault needs: an old file that may not be written.
 void prepareFiles(const TestMachine& m, const FaultCase& k) {
     const std::string path = m.pictureDir() + "/" + k.file;
     if (k.fault == Fault::mayNotBeWritten && !std::filesystem::exists(path)) {
         writeFile(path, oldContent);
     }
-    if (k.fault == Fault::fullDisk) std::filesystem::create_symlink("/dev/full", path);
 }
 
-void installFault(TestMachine& m, const FaultCase& k, OpenFileLimit& limit) {
+void installFault(TestMachine& m, const FaultCase& k, OpenFileLimit& limit, FileSizeLimit& size) {
     switch (k.fault) {
         case Fault::noPictureDirectory:
+            break;
         case Fault::fullDisk:
+            m.files().fault = at(k.file, [&size](pc::FileOp op) {
+                if (opens(op)) size.lower();
+                return 0;
+            });
             break;
         case Fault::mayNotBeWritten:
             m.files().fault = at(k.file, [](pc::FileOp op) { return opens(op) ? 5 : 0; });
@@ -99,8 +103,8 @@ void installFault(TestMachine& m, const FaultCase& k, OpenFileLimit& limit) {
     }
 }
 
-// The faulted file afterwards: a file that may not be written is as it was, the link to the
-// full disk is still a link, a file the disk filled up holds what went in before.
+// The faulted file afterwards: a file that may not be written is as it was, a file the full
+// disk refused is empty, a file the disk filled up holds what went in before.
 void expectFaultedFile(const Tree& before, const Tree& after, const Tree& withoutFault,
                        const FaultCase& k) {
     const std::string path = "bilder/" + k.file;
@@ -114,7 +118,7 @@ void expectFaultedFile(const Tree& before, const Tree& after, const Tree& withou
             break;
         case Fault::fullDisk:
             ASSERT_TRUE(after.contains(path));
-            EXPECT_TRUE(sameBytes(after.at(path), before.at(path)));
+            EXPECT_TRUE(after.at(path).empty());
             break;
         case Fault::diskFullAfterWrites:
             ASSERT_TRUE(after.contains(path));
@@ -140,13 +144,15 @@ std::string expectFaultHandled(const FaultCase& k) {
 
     TestMachine m(k.fault != Fault::noPictureDirectory);
     OpenFileLimit limit;
+    FileSizeLimit size;
     if (k.fault != Fault::noPictureDirectory) put(m, earlierFiles());
     prepareFiles(m, k);
     const Tree before = treeOf(m);
-    installFault(m, k, limit);
+    installFault(m, k, limit, size);
     type(m, k.typed);
     const int status = m.run(k.program.run);
     limit.restore();
+    size.restore();
 
     EXPECT_EQ(status, k.status) << m.transcript();
     if (k.operation) {

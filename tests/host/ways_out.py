@@ -11,7 +11,7 @@ from dataclasses import dataclass, field
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hostrun  # noqa: E402
 
-FULL_DISK = "/dev/full"  # a picture file that is a link to the full disk
+OUTSIDE = "../outside.txt"  # a picture file that is a link out of the picture directory
 
 
 @dataclass
@@ -22,7 +22,7 @@ class Row:
     #              "key mode" / "line mode" awaited terminal mode
     status: int
     text: str = ""  # in the terminal's output
-    files: dict = field(default_factory=dict)  # pictures before the run: bytes, or FULL_DISK
+    files: dict = field(default_factory=dict)  # pictures before the run: bytes, or OUTSIDE
     written: dict = field(default_factory=dict)  # pictures the run writes whole: their sizes
     display: bool = True
     piped: str = None  # standard input from a pipe that holds this and ends
@@ -52,10 +52,10 @@ ROWS = [
         files={"film00.4": os.urandom(16384), "film01.4": os.urandom(16384)}),
     Row("grey2film: run-time error in text mode", "grey2film", [("type", "grau\n")], 2,
         "Runtime error 002 at open ..\\bilder\\grau00.3."),
-    Row("capture: run-time error in key mode, full disk", "capture",
+    Row("capture: run-time error in key mode, a link under the picture's name", "capture",
         [("type", "\n"), ("text", "(H)alb"), ("type", "V\n"), ("key mode", None), ("type", " ")],
-        101, "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.",
-        files={"bild00.BMP": FULL_DISK}),
+        5, "Runtime error 005 at storePicture ..\\bilder\\bild00.BMP.",
+        files={"bild00.BMP": OUTSIDE}),
     Row("player: bad number", "player",
         [("type", "film\n"), ("text", "Verzögerungszeit"), ("type", "abc\n")], 106,
         "Runtime error 106 at readInteger.", files={"film00.4": os.urandom(16384)}),
@@ -93,16 +93,27 @@ def perform(run, steps):
 
 def lay_out(tree, files):
     for name, content in files.items():
-        if content == FULL_DISK:
-            os.symlink(FULL_DISK, tree.picture(name))
+        if content == OUTSIDE:
+            with open(tree.picture(OUTSIDE), "wb") as outside:
+                outside.write(b"not a picture\n")
+            os.symlink(OUTSIDE, tree.picture(name))
         else:
             tree.put(name, content)
+
+
+def outside_bytes(tree):
+    path = tree.picture(OUTSIDE)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as outside:
+        return outside.read()
 
 
 def check_row(row, binaries, screen, scratch, check):
     tree = hostrun.Tree(os.path.join(scratch, "tree"))
     lay_out(tree, row.files)
     before = tree.contents()
+    outside = outside_bytes(tree)
     run = hostrun.TerminalRun(binaries[row.program], tree, screen.display if row.display else None,
                               row.piped)
     try:
@@ -114,6 +125,7 @@ def check_row(row, binaries, screen, scratch, check):
         check(row.text in run.output(),
               f"{row.text!r} not in the terminal's output {run.output()!r}")
         after = tree.contents()
+        check(outside_bytes(tree) == outside, "a file outside changed")
         for name, content in before.items():
             if name not in row.written:
                 check(after.get(name) == content, f"{name} changed")

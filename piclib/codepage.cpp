@@ -33,52 +33,6 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// One UTF-8 sequence from the front of text. Gives the code point, or -1 for a malformed
-// sequence, and how many bytes it took: for a malformed one, the lead byte and the
-// continuation bytes that still fitted it, so each broken sequence becomes one '?'.
-struct Decoded {
-    long codePoint;
-    std::size_t length;
-};
-
-Decoded decodeOne(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    // Per lead byte: the sequence length and the range of the second byte that keeps the
-    // sequence shortest-form, outside the surrogates and below U+110000.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {-1, 1};
-    }
-    long codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= text.size()) {
-            return {-1, i};
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const bool fits = i == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
-        if (!fits) {
-            return {-1, i};
-        }
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    return {codePoint, length};
-}
-
 void appendUtf8(std::string& out, char32_t codePoint) {
     const auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
     if (codePoint < 0x80) {
@@ -124,15 +78,47 @@ int cp437Of(char32_t codePoint) {
     return -1;
 }
 
+Utf8Step decodeUtf8(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80) return {Utf8Step::Kind::character, lead, 1};
+    // Per lead byte: the sequence length and the range of the second byte that keeps the
+    // sequence shortest-form, outside the surrogates and below U+110000.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {Utf8Step::Kind::malformed, 0, 1};
+    }
+    char32_t codePoint = lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size()) return {Utf8Step::Kind::needsMore, 0, i};
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool fits = i == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
+        if (!fits) return {Utf8Step::Kind::malformed, 0, i};
+        codePoint = (codePoint << 6) | (byte & 0x3Fu);
+    }
+    return {Utf8Step::Kind::character, codePoint, length};
+}
+
+// A sequence cut off by the end of the text is as broken as any other.
 std::string cp437(std::string_view utf8Text) {
     std::string out;
     out.reserve(utf8Text.size());
     while (!utf8Text.empty()) {
-        const Decoded decoded = decodeOne(utf8Text);
-        const int byte =
-            decoded.codePoint < 0 ? -1 : cp437Of(static_cast<char32_t>(decoded.codePoint));
+        const Utf8Step step = decodeUtf8(utf8Text);
+        const int byte = step.kind == Utf8Step::Kind::character ? cp437Of(step.codePoint) : -1;
         out.push_back(byte < 0 ? unknownCharacter : static_cast<char>(byte));
-        utf8Text.remove_prefix(decoded.length);
+        utf8Text.remove_prefix(step.length);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // Code page 437 inside the programs, UTF-8 outside.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,3 +13,16 @@ std::string utf8(std::string_view cp437Text);
 // The Unicode code point of one code page 437 byte, and back (-1 when the code page lacks it).
 char32_t unicodeOf(std::uint8_t cp437Byte);
 int cp437Of(char32_t codePoint);
+
+// One UTF-8 sequence from the front of bytes (which must not be empty): a character; a malformed
+// sequence, spanning its lead byte and the continuation bytes that still fitted it, so that each
+// broken sequence counts once; or the start of a sequence that the bytes end in the middle of,
+// which more bytes may finish. Only the shortest form, outside the surrogates and up to U+10FFFF,
+// is a character, and a second byte that rules this out makes the sequence malformed at once.
+struct Utf8Step {
+    enum class Kind { character, malformed, needsMore };
+    Kind kind;
+    char32_t codePoint;  // of a character
+    std::size_t length;  // bytes taken; for needsMore, the bytes there are
+};
+Utf8Step decodeUtf8(std::string_view bytes);

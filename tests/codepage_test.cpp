@@ -75,4 +75,46 @@ TEST(Codepage, CharactersThePageLacksAndBrokenUtf8BecomeQuestionMarks) {
     EXPECT_EQ(cp437Of(U'€'), -1);
 }
 
+// The decoder that the console and the keyboard share: where a character ends, how far a
+// broken sequence reaches, and when more bytes may still finish one.
+TEST(Codepage, Utf8StepsAtTheEdgesOfTheForms) {
+    using Kind = Utf8Step::Kind;
+    struct Case {
+        std::string_view bytes;
+        Kind kind;
+        char32_t codePoint;
+        std::size_t length;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"A", Kind::character, U'A', 1},
+        {"\xC3\x84Z", Kind::character, U'Ä', 2},
+        {"\xE0\xA0\x80", Kind::character, 0x800, 3},         // the shortest three-byte form
+        {"\xED\x9F\xBF", Kind::character, 0xD7FF, 3},        // below the surrogates
+        {"\xEE\x80\x80", Kind::character, 0xE000, 3},        // above them
+        {"\xF0\x9F\x98\x80", Kind::character, 0x1F600, 4},
+        {"\xF4\x8F\xBF\xBF", Kind::character, 0x10FFFF, 4},
+        {"\xC3", Kind::needsMore, 0, 1},
+        {"\xE2\x82", Kind::needsMore, 0, 2},
+        {"\xF0\x9F\x98", Kind::needsMore, 0, 3},
+        {"\x80", Kind::malformed, 0, 1},                      // a stray continuation byte
+        {"\xC1\xBF", Kind::malformed, 0, 1},                  // overlong two-byte lead
+        {"\xE0\x80", Kind::malformed, 0, 1},                  // overlong, known at the second byte
+        {"\xED\xA0", Kind::malformed, 0, 1},                  // a surrogate, known at the second byte
+        {"\xF4\x90", Kind::malformed, 0, 1},                  // above U+10FFFF
+        {"\xE2\x82Z", Kind::malformed, 0, 2},                 // the fitting bytes belong to it
+        {"\xF5\x80\x80\x80", Kind::malformed, 0, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const Utf8Step step = decodeUtf8(c.bytes);
+        const std::string shown = testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(step.kind, c.kind) << shown;
+        EXPECT_EQ(step.length, c.length) << shown;
+        if (c.kind == Kind::character) {
+            EXPECT_EQ(step.codePoint, c.codePoint) << shown;
+        }
+    }
+}
+
 }  // namespace

@@ -53,6 +53,7 @@ TEST(KeyDecoding, TerminalAndPipeBytesAsKeys) {
         {"bytes that are no UTF-8 pass", false, "\x8e\x99", true, {0x8e, 0x99}},
         {"a cut UTF-8 sequence waits", false, "\xc3", false, {}},
         {"a cut UTF-8 sequence at the end passes", false, "\xc3", true, {0xc3}},
+        {"a start that no byte can finish does not wait", false, "\xe0\x80", false, {0xe0, 0x80}},
         {"overlong form passes as bytes", false, "\xc0\x80", true, {0xc0, 0x80}},
         {"surrogate passes as bytes", false, "\xed\xa0\x80", true, {0xed, 0xa0, 0x80}},
         {"an extended key from a script", false, "\0H"s, true, {0, 'H'}},

@@ -1,8 +1,6 @@
 // Typed bytes as PC keys: UTF-8, line ends and the escape sequences terminals send for keys.
 #include "piclib/host/key_decoding.h"
 
-#include <optional>
-
 #include "piclib/codepage.h"
 
 namespace pc {
@@ -21,56 +19,23 @@ void pushExtended(std::vector<std::uint8_t>& keys, std::uint8_t code) {
     keys.push_back(code);
 }
 
+using scanCode::functionKey;
+
 // The key of a sequence's last letter, shared by CSI ("ESC [ A") and SS3 ("ESC O A") forms.
-std::optional<std::uint8_t> scanCodeOfLetter(char letter) {
-    switch (letter) {
-        case 'A':
-            return scanCode::up;
-        case 'B':
-            return scanCode::down;
-        case 'C':
-            return scanCode::right;
-        case 'D':
-            return scanCode::left;
-        case 'H':
-            return scanCode::home;
-        case 'F':
-            return scanCode::end;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            return static_cast<std::uint8_t>(scanCode::f1 + (letter - 'P'));
-        default:
-            return std::nullopt;
-    }
-}
+constexpr KeyRow<char> letterKeys[] = {
+    {'A', scanCode::up},   {'B', scanCode::down}, {'C', scanCode::right}, {'D', scanCode::left},
+    {'H', scanCode::home}, {'F', scanCode::end},  {'P', functionKey(1)},  {'Q', functionKey(2)},
+    {'R', functionKey(3)}, {'S', functionKey(4)},
+};
 
 // The key of "ESC [ n ~", by the number n that VT-style terminals give it.
-std::optional<std::uint8_t> scanCodeOfNumber(int number) {
-    switch (number) {
-        case 1:
-        case 7:
-            return scanCode::home;
-        case 2:
-            return scanCode::insert;
-        case 3:
-            return scanCode::del;
-        case 4:
-        case 8:
-            return scanCode::end;
-        case 5:
-            return scanCode::pageUp;
-        case 6:
-            return scanCode::pageDown;
-        default:
-            break;
-    }
-    if (number >= 11 && number <= 15) return static_cast<std::uint8_t>(scanCode::f1 + number - 11);
-    if (number >= 17 && number <= 21)
-        return static_cast<std::uint8_t>(scanCode::f1 + 5 + number - 17);
-    return std::nullopt;
-}
+constexpr KeyRow<int> numberKeys[] = {
+    {1, scanCode::home},   {2, scanCode::insert},   {3, scanCode::del},   {4, scanCode::end},
+    {5, scanCode::pageUp}, {6, scanCode::pageDown}, {7, scanCode::home},  {8, scanCode::end},
+    {11, functionKey(1)},  {12, functionKey(2)},    {13, functionKey(3)}, {14, functionKey(4)},
+    {15, functionKey(5)},  {17, functionKey(6)},    {18, functionKey(7)}, {19, functionKey(8)},
+    {20, functionKey(9)},  {21, functionKey(10)},
+};
 
 // "ESC [" parameters final: parameters and intermediates, then one final byte. Keys the PC
 // lacks (and modifiers, given as further parameters) are dropped or ignored.
@@ -79,7 +44,7 @@ Taken takeCsi(std::string_view rest, std::vector<std::uint8_t>& keys) {
     if (rest[2] == '[') {  // the Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E"
         if (rest.size() < 4) return needMore;
         if (rest[3] >= 'A' && rest[3] <= 'E') {
-            pushExtended(keys, static_cast<std::uint8_t>(scanCode::f1 + (rest[3] - 'A')));
+            pushExtended(keys, functionKey(1 + (rest[3] - 'A')));
         }
         return 4;
     }
@@ -94,7 +59,7 @@ Taken takeCsi(std::string_view rest, std::vector<std::uint8_t>& keys) {
         } else if (c >= 0x20 && c <= 0x2F) {
             continue;
         } else if (c >= 0x40 && c <= 0x7E) {
-            const auto code = c == '~' ? scanCodeOfNumber(number) : scanCodeOfLetter(c);
+            const auto code = c == '~' ? keyOf(numberKeys, number) : keyOf(letterKeys, c);
             if (code) pushExtended(keys, *code);
             return i + 1;
         } else {
@@ -108,7 +73,7 @@ Taken takeCsi(std::string_view rest, std::vector<std::uint8_t>& keys) {
 Taken takeSs3(std::string_view rest, std::vector<std::uint8_t>& keys) {
     if (rest.size() < 3) return needMore;
     if (rest[2] == 'M') keys.push_back(enterKey);
-    if (const auto code = scanCodeOfLetter(rest[2])) pushExtended(keys, *code);
+    if (const auto code = keyOf(letterKeys, rest[2])) pushExtended(keys, *code);
     return 3;
 }
 
@@ -133,40 +98,17 @@ Taken takeEscape(std::string_view rest, bool final, std::vector<std::uint8_t>& k
 }
 
 // One UTF-8 character as its code page 437 byte ('?' where the code page lacks it); bytes that
-// are not UTF-8 are taken as code page 437 already.
+// are not UTF-8 are taken as code page 437 already, one by one.
 Taken takeUtf8(std::string_view rest, bool final, std::vector<std::uint8_t>& keys) {
-    const auto lead = static_cast<std::uint8_t>(rest[0]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-    }
-    bool valid = length > 0;
-    std::size_t i = 1;
-    for (; valid && i < length && i < rest.size(); ++i) {
-        const auto next = static_cast<std::uint8_t>(rest[i]);
-        valid = (next & 0xC0) == 0x80;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (valid && i < length && !final) return needMore;
-    valid = valid && i == length;
-    const char32_t smallest = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
-    valid = valid && codePoint >= smallest && codePoint <= 0x10FFFF &&
-            !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-    if (!valid) {
-        keys.push_back(lead);
+    const Utf8Step step = decodeUtf8(rest);
+    if (step.kind == Utf8Step::Kind::needsMore && !final) return needMore;
+    if (step.kind != Utf8Step::Kind::character) {
+        keys.push_back(static_cast<std::uint8_t>(rest[0]));
         return 1;
     }
-    const int byte = cp437Of(codePoint);
+    const int byte = cp437Of(step.codePoint);
     keys.push_back(byte < 0 ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(byte));
-    return length;
+    return step.length;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +24,31 @@ inline constexpr std::uint8_t down = 80;
 inline constexpr std::uint8_t pageDown = 81;
 inline constexpr std::uint8_t insert = 82;
 inline constexpr std::uint8_t del = 83;
+constexpr std::uint8_t functionKey(int n) {  // Fn, n from 1 to 10
+    return static_cast<std::uint8_t>(f1 + n - 1);
+}
 }  // namespace scanCode
 
 inline constexpr std::uint8_t enterKey = 13;
 inline constexpr std::uint8_t backspaceKey = 8;
 inline constexpr std::uint8_t escapeKey = 27;
 inline constexpr std::uint8_t tabKey = 9;
+
+// One row of a table of keys: what a terminal or the window reports, and the PC key it is.
+template <typename Reported>
+struct KeyRow {
+    Reported reported;
+    std::uint8_t key;
+};
+
+template <typename Reported, std::size_t rows>
+constexpr std::optional<std::uint8_t> keyOf(const KeyRow<Reported> (&table)[rows],
+                                            Reported reported) {
+    for (const KeyRow<Reported>& row : table) {
+        if (row.reported == reported) return row.key;
+    }
+    return std::nullopt;
+}
 
 // Decodes UTF-8 to code page 437 and every line end ("\r\n", "\n", "\r") to Enter. From a
 // terminal it also decodes the escape sequences of the cursor and function keys, and the

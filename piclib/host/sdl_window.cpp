@@ -80,77 +80,41 @@ int windowScale() {
     return 2;
 }
 
+using scanCode::functionKey;
+
 // The keys that the PC gives as a 0 followed by a scan code.
-std::optional<std::uint8_t> extendedScanCode(SDL_Scancode key, bool numLock) {
-    switch (key) {
-        case SDL_SCANCODE_UP:
-            return scanCode::up;
-        case SDL_SCANCODE_DOWN:
-            return scanCode::down;
-        case SDL_SCANCODE_LEFT:
-            return scanCode::left;
-        case SDL_SCANCODE_RIGHT:
-            return scanCode::right;
-        case SDL_SCANCODE_HOME:
-            return scanCode::home;
-        case SDL_SCANCODE_END:
-            return scanCode::end;
-        case SDL_SCANCODE_PAGEUP:
-            return scanCode::pageUp;
-        case SDL_SCANCODE_PAGEDOWN:
-            return scanCode::pageDown;
-        case SDL_SCANCODE_INSERT:
-            return scanCode::insert;
-        case SDL_SCANCODE_DELETE:
-            return scanCode::del;
-        default:
-            break;
-    }
-    if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F10) {
-        return static_cast<std::uint8_t>(scanCode::f1 + (key - SDL_SCANCODE_F1));
-    }
-    if (numLock) return std::nullopt;  // the keypad then types digits, which come as text
-    switch (key) {
-        case SDL_SCANCODE_KP_8:
-            return scanCode::up;
-        case SDL_SCANCODE_KP_2:
-            return scanCode::down;
-        case SDL_SCANCODE_KP_4:
-            return scanCode::left;
-        case SDL_SCANCODE_KP_6:
-            return scanCode::right;
-        case SDL_SCANCODE_KP_7:
-            return scanCode::home;
-        case SDL_SCANCODE_KP_1:
-            return scanCode::end;
-        case SDL_SCANCODE_KP_9:
-            return scanCode::pageUp;
-        case SDL_SCANCODE_KP_3:
-            return scanCode::pageDown;
-        case SDL_SCANCODE_KP_0:
-            return scanCode::insert;
-        case SDL_SCANCODE_KP_PERIOD:
-            return scanCode::del;
-        default:
-            return std::nullopt;
-    }
-}
+constexpr KeyRow<SDL_Scancode> extendedKeys[] = {
+    {SDL_SCANCODE_UP, scanCode::up},         {SDL_SCANCODE_DOWN, scanCode::down},
+    {SDL_SCANCODE_LEFT, scanCode::left},     {SDL_SCANCODE_RIGHT, scanCode::right},
+    {SDL_SCANCODE_HOME, scanCode::home},     {SDL_SCANCODE_END, scanCode::end},
+    {SDL_SCANCODE_PAGEUP, scanCode::pageUp}, {SDL_SCANCODE_PAGEDOWN, scanCode::pageDown},
+    {SDL_SCANCODE_INSERT, scanCode::insert}, {SDL_SCANCODE_DELETE, scanCode::del},
+    {SDL_SCANCODE_F1, functionKey(1)},       {SDL_SCANCODE_F2, functionKey(2)},
+    {SDL_SCANCODE_F3, functionKey(3)},       {SDL_SCANCODE_F4, functionKey(4)},
+    {SDL_SCANCODE_F5, functionKey(5)},       {SDL_SCANCODE_F6, functionKey(6)},
+    {SDL_SCANCODE_F7, functionKey(7)},       {SDL_SCANCODE_F8, functionKey(8)},
+    {SDL_SCANCODE_F9, functionKey(9)},       {SDL_SCANCODE_F10, functionKey(10)},
+};
+
+// The keypad's keys with Num Lock off; with it on they type digits, which come as text.
+constexpr KeyRow<SDL_Scancode> keypadKeys[] = {
+    {SDL_SCANCODE_KP_8, scanCode::up},     {SDL_SCANCODE_KP_2, scanCode::down},
+    {SDL_SCANCODE_KP_4, scanCode::left},   {SDL_SCANCODE_KP_6, scanCode::right},
+    {SDL_SCANCODE_KP_7, scanCode::home},   {SDL_SCANCODE_KP_1, scanCode::end},
+    {SDL_SCANCODE_KP_9, scanCode::pageUp}, {SDL_SCANCODE_KP_3, scanCode::pageDown},
+    {SDL_SCANCODE_KP_0, scanCode::insert}, {SDL_SCANCODE_KP_PERIOD, scanCode::del},
+};
 
 // The keys that give one control byte; printable keys arrive as text instead.
-std::optional<std::uint8_t> controlKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return enterKey;
-        case SDLK_BACKSPACE:
-            return backspaceKey;
-        case SDLK_ESCAPE:
-            return escapeKey;
-        case SDLK_TAB:
-            return tabKey;
-        default:
-            return std::nullopt;
-    }
+constexpr KeyRow<SDL_Keycode> controlKeys[] = {
+    {SDLK_RETURN, enterKey},  {SDLK_KP_ENTER, enterKey}, {SDLK_BACKSPACE, backspaceKey},
+    {SDLK_ESCAPE, escapeKey}, {SDLK_TAB, tabKey},
+};
+
+std::optional<std::uint8_t> extendedScanCode(SDL_Scancode key, bool numLock) {
+    if (const auto code = keyOf(extendedKeys, key)) return code;
+    if (numLock) return std::nullopt;
+    return keyOf(keypadKeys, key);
 }
 
 bool isBreak(const SDL_Keysym& key) {
@@ -158,7 +122,7 @@ bool isBreak(const SDL_Keysym& key) {
 }
 
 void takeKeyDown(const SDL_Keysym& key, std::vector<std::uint8_t>& bytes) {
-    if (const auto control = controlKey(key.sym)) {
+    if (const auto control = keyOf(controlKeys, key.sym)) {
         bytes.push_back(*control);
     } else if (const auto code = extendedScanCode(key.scancode, (key.mod & KMOD_NUM) != 0)) {
         bytes.push_back(0);

@@ -150,8 +150,10 @@ def build_initramfs(work, binaries, modules):
 def boot(work, vmlinuz, image, which, chardev):
     """Boots the guest for the run named which and returns its log's lines."""
     log_path = os.path.join(work, f"guest-{which}.log")
-    # Plain emulation, as CI machines may have no KVM, and a nested one may hang the guest.
-    command = [QEMU, "-machine", "pc,accel=tcg", "-m", "512", "-nodefaults",
+    # Plain emulation, as CI machines may have no KVM, and a nested one may hang the guest. Two
+    # processors, so that capture's window thread never keeps it waiting past the end of an
+    # exposure.
+    command = [QEMU, "-machine", "pc,accel=tcg", "-m", "512", "-smp", "2", "-nodefaults",
                "-nographic", "-no-reboot", "-serial", "stdio", "-kernel", vmlinuz,
                "-initrd", image, "-append", f"console=ttyS0 quiet panic=-1 bitcam.run={which}",
                "-chardev", chardev, "-device", "isa-parallel,chardev=port,iobase=0x278,irq=5"]

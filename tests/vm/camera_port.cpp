@@ -8,7 +8,8 @@
 //
 // Usage: vm_camera_port MOUNT_DIR HELD_AT_MS
 // Serves MOUNT_DIR/port with the scene held still as it stood at HELD_AT_MS; prints "ready" once
-// the file can be opened, and runs until it is sent SIGTERM or SIGINT.
+// the file can be opened and the wait before each read-out, and runs until it is sent SIGTERM
+// or SIGINT.
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse_lowlevel.h>
 #include <linux/parport.h>
@@ -27,6 +28,7 @@
 #include <string>
 
 #include "piclib/machine.h"
+#include "piclib/parallel_port.h"
 #include "piclib/simulated_camera.h"
 
 namespace {
@@ -41,10 +43,12 @@ class PauseClock final : public pc::Clock {
 public:
     void sleepUntilUs(std::uint64_t) override {}
     std::uint64_t nowUs() override {
+        lastPauseUs_ = longestPauseUs_;
         waitedUs_ += longestPauseUs_;
         longestPauseUs_ = 0;
         return waitedUs_;
     }
+    std::uint64_t lastPauseUs() const { return lastPauseUs_; }  // the wait found at the last look
 
     // Called at every access to the port.
     void access() {
@@ -58,6 +62,7 @@ public:
 private:
     std::chrono::steady_clock::time_point lastAccess_ = std::chrono::steady_clock::now();
     std::uint64_t longestPauseUs_ = 0;
+    std::uint64_t lastPauseUs_ = 0;
     std::uint64_t waitedUs_ = 0;
 };
 
@@ -87,6 +92,7 @@ public:
             case PPWCONTROL:
                 busAccess();
                 control_ = byteOf(in);
+                if (control_ == presetRowLatch) readingOut_ = false;
                 camera_.writeControl(control_);
                 return 0;
             case PPRCONTROL:
@@ -95,6 +101,7 @@ public:
             case PPRSTATUS:
                 busAccess();
                 *static_cast<std::uint8_t*>(out) = camera_.readStatus();
+                if (!readingOut_) tellExposure();
                 return 0;
             case PPDATADIR: {
                 int reversed = 0;
@@ -116,10 +123,22 @@ public:
 
 private:
     static constexpr std::uint8_t floatingData = 0xFF;
+    static constexpr std::uint8_t presetRowLatch = pc::parallelPort::controlLine::strobe |
+                                                   pc::parallelPort::controlLine::autoFeed |
+                                                   pc::parallelPort::controlLine::selectIn;
     static std::uint8_t byteOf(const void* in) { return *static_cast<const std::uint8_t*>(in); }
     void busAccess() {
         clock_.access();
         ++accesses_;
+    }
+    // The emulated machine ends a program's wait a little late, and later the busier the host
+    // is: each read-out says how long the wait before it was, so that a picture taken elsewhere
+    // can be given the same exposure.
+    void tellExposure() {
+        readingOut_ = true;
+        std::printf("read-out after a wait of %llu us\n",
+                    static_cast<unsigned long long>(clock_.lastPauseUs()));
+        std::fflush(stdout);
     }
 
     PauseClock clock_;
@@ -127,6 +146,7 @@ private:
     std::uint8_t data_ = 0;
     std::uint8_t control_ = 0;
     bool dataReversed_ = false;
+    bool readingOut_ = true;  // until a preset: what the port driver reads is no picture
     std::uint64_t accesses_ = 0;
 };
 

@@ -30,6 +30,7 @@ MODULES = ["drivers/parport/parport.ko", "drivers/parport/parport_pc.ko", "drive
            "drivers/char/lp.ko"]
 GUEST_SECONDS = 150     # the longest a guest may run before it counts as hung
 HELD_AT_MS = 2000       # the simulated scene, held still with the ball in the middle
+EXPOSURE_US = 100_000   # capture's exposure time at its start
 LEAST_AGREEMENT = 0.95  # of the pixels of the guest's picture and the one taken in process
 
 
@@ -237,7 +238,8 @@ def camera_run(work, vmlinuz, image, binaries, verdict):
                      f"parallel,id=port,path={os.path.join(mount, 'port')}")
     finally:
         server.terminate()
-        print(server.communicate(timeout=10)[1].strip())
+        said, summary = server.communicate(timeout=10)
+        print(summary.strip())
     log = GuestLog(lines, verdict)
     status = log.status("capture simulated camera")
     verdict.check(status == 0, f"capture in the guest ended with status {status}")
@@ -248,8 +250,14 @@ def camera_run(work, vmlinuz, image, binaries, verdict):
         return
     with open(os.path.join(work, "guest-bild00.BMP"), "wb") as out:
         out.write(stored)
+    # The stored picture is capture's first: the in-process one gets the wait that it had.
+    waits = re.findall(r"read-out after a wait of (\d+) us", said)
+    if not verdict.check(waits, "the camera saw no read-out"):
+        return
+    late_us = max(0, int(waits[0]) - EXPOSURE_US)
+    print(f"the first exposure's wait ended {late_us / 1000:.1f} ms late in the guest")
     reference_path = os.path.join(work, "in-process-bild00.BMP")
-    run([binaries["vm_reference_picture"], reference_path, str(HELD_AT_MS)])
+    run([binaries["vm_reference_picture"], reference_path, str(HELD_AT_MS), str(late_us)])
     with open(reference_path, "rb") as file:
         reference = file.read()
     verdict.check(stored[:62] == reference[:62] == pictures.single_picture_header(False),

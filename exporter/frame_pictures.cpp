@@ -1,11 +1,13 @@
 // Frames to pictures: rows turned top first, bits to indices by the rule of each kind of file.
 #include "exporter/frame_pictures.h"
 
+#include <array>
+#include <cstring>
+
 #include "piclib/frames.h"
 
 namespace {
 
-constexpr std::uint8_t black = 0;
 constexpr std::uint8_t lowPlanesColour = 7;  // planes 0 to 2
 constexpr std::uint8_t topPlaneColour = 8;   // plane 3
 constexpr std::uint8_t white = 15;
@@ -28,19 +30,36 @@ const std::uint8_t* frameRow(const std::uint8_t* frame, const Picture& picture, 
     return frame + (picture.rows - 1 - row) * frameRowBytes;
 }
 
-bool pixelSet(const std::uint8_t* row, int x) {
-    return (row[x / 8] >> (7 - x % 8)) & 1;
+// The eight pixels of a frame byte as eight bytes of 0 or 1, the leftmost pixel first in
+// memory, so that a kind's rule works on eight pixels at once without carries between them.
+using EightPixels = std::uint64_t;
+
+constexpr auto spreadTable = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        for (int i = 0; i < 8; ++i) table[b][i] = static_cast<std::uint8_t>(b >> (7 - i) & 1);
+    }
+    return table;
+}();
+
+EightPixels spread(std::uint8_t byte) {
+    EightPixels pixels;
+    std::memcpy(&pixels, spreadTable[byte].data(), sizeof pixels);
+    return pixels;
 }
 
-// Each pixel's index from the pixels at its place in every frame of the kind.
-template <typename IndexOf>
+// Each pixel's index from the bytes at its place in every frame of the kind, eight at a time.
+template <typename EightOf>
 Picture framewise(const std::uint8_t* frames, bool halfFrame, const GreyPalette& palette,
-                  IndexOf indexOf) {
+                  EightOf eightOf) {
     Picture picture = blankPicture(frameWidth, halfFrame, palette);
     std::uint8_t* out = picture.indices.data();
     for (int row = 0; row < picture.rows; ++row) {
         const std::uint8_t* first = frameRow(frames, picture, row);
-        for (int x = 0; x < frameWidth; ++x) *out++ = indexOf(first, frameSize(halfFrame), x);
+        for (int i = 0; i < frameRowBytes; ++i, out += sizeof(EightPixels)) {
+            const EightPixels pixels = eightOf(first + i, frameSize(halfFrame));
+            std::memcpy(out, &pixels, sizeof pixels);
+        }
     }
     return picture;
 }
@@ -48,9 +67,8 @@ Picture framewise(const std::uint8_t* frames, bool halfFrame, const GreyPalette&
 }  // namespace
 
 Picture singlePicture(const std::uint8_t* frame, bool halfFrame) {
-    return framewise(frame, halfFrame, screenGreys, [](const std::uint8_t* row, int, int x) {
-        return pixelSet(row, x) ? white : black;
-    });
+    return framewise(frame, halfFrame, screenGreys,
+                     [](const std::uint8_t* byte, int) { return spread(*byte) * white; });
 }
 
 Picture colourPicture(const std::uint8_t* pixels, bool halfFrame) {
@@ -68,22 +86,23 @@ Picture colourPicture(const std::uint8_t* pixels, bool halfFrame) {
 }
 
 Picture greySeriesPicture(const std::uint8_t* frames, bool halfFrame) {
-    return framewise(frames, halfFrame, screenGreys, [](const std::uint8_t* s, int step, int x) {
-        const int byte = x / 8;
-        const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
-        const std::uint8_t m = s[step + byte], l = s[2 * step + byte];
-        const bool low = greyLowPlanes(s[byte], m) & bit;
-        const bool top = greyTopPlane(s[byte], m, l) & bit;
-        return static_cast<std::uint8_t>((low ? lowPlanesColour : 0) | (top ? topPlaneColour : 0));
+    return framewise(frames, halfFrame, screenGreys, [](const std::uint8_t* s, int step) {
+        const std::uint8_t m = s[step], l = s[2 * step];
+        return spread(greyLowPlanes(*s, m)) * lowPlanesColour |
+               spread(greyTopPlane(*s, m, l)) * topPlaneColour;
     });
 }
 
+// From the last exposure to the first, so that the first that set a pixel has the last word.
 Picture ditherPicture(const std::uint8_t* frames, bool halfFrame) {
-    return framewise(frames, halfFrame, ditherGreys, [](const std::uint8_t* row, int step, int x) {
-        for (int i = 0; i < ditherFrameCount; ++i) {
-            if (pixelSet(row + i * step, x)) return static_cast<std::uint8_t>(ditherFrameCount - i);
+    return framewise(frames, halfFrame, ditherGreys, [](const std::uint8_t* byte, int step) {
+        EightPixels levels = 0;
+        for (int i = ditherFrameCount - 1; i >= 0; --i) {
+            const EightPixels set = spread(byte[i * step]);
+            const auto level = static_cast<std::uint8_t>(ditherFrameCount - i);
+            levels = (levels & ~(set * 0xFF)) | set * level;
         }
-        return black;
+        return levels;
     });
 }
 
@@ -93,16 +112,20 @@ Picture ditherFramesPicture(const std::uint8_t* frames, bool halfFrame) {
     for (int row = 0; row < picture.rows; ++row) {
         for (int i = 0; i < ditherFrameCount; ++i) {
             const std::uint8_t* in = frameRow(frames + i * frameSize(halfFrame), picture, row);
-            for (int x = 0; x < frameWidth; ++x) *out++ = pixelSet(in, x) ? white : black;
+            for (int b = 0; b < frameRowBytes; ++b, out += sizeof(EightPixels)) {
+                const EightPixels pixels = spread(in[b]) * white;
+                std::memcpy(out, &pixels, sizeof pixels);
+            }
         }
     }
     return picture;
 }
 
+// Plane k holds bit k of the colour: a lane of 0 or 1 shifted by k stays inside its byte.
 Picture filmFramePicture(const std::uint8_t* planes, bool halfFrame) {
-    return framewise(planes, halfFrame, screenGreys, [](const std::uint8_t* row, int step, int x) {
-        int colour = 0;
-        for (int k = 0; k < filmPlaneCount; ++k) colour |= pixelSet(row + k * step, x) << k;
-        return static_cast<std::uint8_t>(colour);
+    return framewise(planes, halfFrame, screenGreys, [](const std::uint8_t* byte, int step) {
+        EightPixels colours = 0;
+        for (int k = 0; k < filmPlaneCount; ++k) colours |= spread(byte[k * step]) << k;
+        return colours;
     });
 }

@@ -36,9 +36,12 @@ extern "C" void removePendingAndDie(int signal) {
 
 // Other programs see the file as any new file of the user's: mkstemp makes it private.
 mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
 }
 
 std::string hiddenTemporaryPattern(const std::string& path) {

@@ -53,9 +53,11 @@ int enlargedRows(const Picture& picture, const Enlargement& enlargement) {
 void enlargeRow(const Picture& picture, int sourceRow, const Enlargement& enlargement,
                 std::uint8_t* out) {
     const std::uint8_t* in = picture.indices.data() + sourceRow * picture.width;
-    for (int x = 0; x < picture.width; ++x) {
-        out = std::fill_n(out, enlargement.scale, in[x]);
+    if (enlargement.scale == 1) {
+        std::copy_n(in, picture.width, out);
+        return;
     }
+    for (int x = 0; x < picture.width; ++x) out = std::fill_n(out, enlargement.scale, in[x]);
 }
 
 std::vector<std::uint8_t> enlargedGreys(const Picture& picture, const Enlargement& enlargement) {
@@ -63,12 +65,12 @@ std::vector<std::uint8_t> enlargedGreys(const Picture& picture, const Enlargemen
     const int repeat = enlargement.rowRepeat();
     std::vector<std::uint8_t> greys(static_cast<std::size_t>(width) *
                                     enlargedRows(picture, enlargement));
+    const auto& shades = picture.palette->shades;
     std::uint8_t* out = greys.data();
-    for (int row = 0; row < picture.rows; ++row) {
+    for (int row = 0; row < picture.rows; ++row, out += repeat * width) {
         enlargeRow(picture, row, enlargement, out);
-        for (std::uint8_t* p = out; p != out + width; ++p) *p = picture.palette->shades[*p];
+        for (std::uint8_t* grey = out; grey != out + width; ++grey) *grey = shades[*grey];
         for (int copy = 1; copy < repeat; ++copy) std::copy_n(out, width, out + copy * width);
-        out += repeat * width;
     }
     return greys;
 }

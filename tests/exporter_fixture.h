@@ -39,8 +39,9 @@ inline constexpr std::uint8_t levelGreys[] = {0, 128, 192, 255};
 inline constexpr std::uint8_t ditherLevelGreys[] = {0, 28, 57, 85, 113, 142, 170, 198, 227, 255};
 
 inline Bytes withHeader(const std::uint8_t* header, std::size_t headerSize, const Bytes& pixels) {
-    Bytes file(header, header + headerSize);
-    file.insert(file.end(), pixels.begin(), pixels.end());
+    Bytes file(headerSize + pixels.size());
+    std::copy_n(header, headerSize, file.begin());
+    std::copy(pixels.begin(), pixels.end(), file.begin() + static_cast<long>(headerSize));
     return file;
 }
 

@@ -1,0 +1,91 @@
+"""bitcam-export on the pictures, series and films that the suite's programs made on the
+simulated camera, its outputs read by ImageMagick as any other program would read them."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+SKIP_STATUS = 77
+
+
+def identify(path, fmt):
+    """ImageMagick's view of a file: one line per frame."""
+    result = subprocess.run(["identify", "-format", fmt, path], capture_output=True, text=True,
+                            check=True, timeout=30)
+    return result.stdout.splitlines()
+
+
+def different_pixels(a, b):
+    """How many pixels two pictures differ in, as ImageMagick's compare counts them."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True,
+                            text=True, timeout=30)
+    return result.stderr.strip()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--export", required=True, help="the bitcam-export binary")
+    parser.add_argument("--runs", required=True, help="folder of the runs that made the pictures")
+    args = parser.parse_args()
+    if not shutil.which("identify") or not shutil.which("compare"):
+        print("SKIP: ImageMagick is not installed (scripts/setup-debian installs it)")
+        return SKIP_STATUS
+
+    captured = os.path.join(args.runs, "capture-full", "bilder")  # full frames
+    film = os.path.join(args.runs, "grey2film-half", "bilder")     # four half film frames
+    colour = os.path.join(args.runs, "grey2bmp-full", "bilder")    # farb00.BMP of bild00.3
+    out = os.path.join(args.runs, "exporter")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    failures = []
+
+    def check(condition, message):
+        if not condition:
+            failures.append(message)
+
+    def export(*options):
+        result = subprocess.run([args.export, "-o", out, *options], capture_output=True,
+                                text=True, timeout=60)
+        check(result.returncode == 0 and result.stderr == "",
+              f"bitcam-export {' '.join(options)} ended with {result.returncode}: {result.stderr!r}")
+        return result.stdout.splitlines()
+
+    singles = sorted(name for name in os.listdir(captured) if name.endswith(".BMP"))
+    written = export(*(os.path.join(captured, name) for name in ["bild00.3", "bild01.9"] + singles))
+    check(len(written) == 2 + len(singles), f"written: {written}")
+    # Full frames with every row doubled; greys as many as the kind has.
+    for name, greys in [("bild00.3", 4), ("bild01.9", 10), ("bild00.BMP", 2)]:
+        lines = identify(os.path.join(out, name + ".png"), "%m %w %h %k\n")
+        check(lines == [f"PNG 128 512 {greys}"], f"{name}.png reads as {lines}")
+
+    # The grey series in the same greys at the same places as grey2bmp's 16-colour picture.
+    export("--square", "--force", os.path.join(captured, "bild00.3"))
+    pixels = different_pixels(os.path.join(out, "bild00.3.png"), os.path.join(colour, "farb00.BMP"))
+    check(pixels == "0", f"bild00.3.png differs from grey2bmp's farb00.BMP in {pixels} pixels")
+
+    # The GIF of a film plays one pass of the player: bild00.4 to bild03.4, and loops.
+    export("--film", os.path.join(film, "bild"), "--delay", "40")
+    frames = identify(os.path.join(out, "bild.gif"), "%w %h %T %k\n")
+    check([f.split()[:3] for f in frames] == [["128", "256", "4"]] * 3 + [["128", "256", "104"]],
+          f"bild.gif frames: {frames}")
+    loops = [line.strip() for line in subprocess.run(
+        ["identify", "-verbose", os.path.join(out, "bild.gif")], capture_output=True, text=True,
+        timeout=30).stdout.splitlines() if line.strip().startswith("Iterations:")]
+    check(loops and all(line == "Iterations: 0" for line in loops), f"bild.gif loops: {loops}")
+
+    export("--film", os.path.join(captured, "bild"), "--pictures", "--force")
+    frames = identify(os.path.join(out, "bild.gif"), "%w %h\n")
+    check(len(frames) == len(singles), f"picture film has {len(frames)} frames, not {len(singles)}")
+
+    names = sorted(os.listdir(out))
+    check(not any(name.startswith(".") for name in names), f"temporary files left: {names}")
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("ok")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -18,5 +18,5 @@ int openWindowOnly() {
 }  // namespace
 
 int main() {
-    return runOnHost(openWindowOnly, "window_floor", false);
+    return runOnHost({openWindowOnly, "window_floor", false, {}});
 }

@@ -2,6 +2,6 @@
 #include "capture/capture.h"
 #include "piclib/host/host_machine.h"
 
-int main() {
-    return runOnHost(runCapture, "capture", true);
+int main(int argc, char** argv) {
+    return runOnHost({runCapture, "capture", true, captureHelp}, {argv + 1, argv + argc});
 }

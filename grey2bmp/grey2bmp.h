@@ -6,6 +6,8 @@
 #include <string_view>
 
 int runGrey2bmp();
+// What --help prints: the program, its dialogue, keys, files and statuses, in German.
+extern const std::string_view grey2bmpHelp;
 
 // Waits for J or N in either case, ignoring every other key, and echoes it in upper case.
 bool readYesNo();

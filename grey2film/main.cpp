@@ -2,6 +2,6 @@
 #include "grey2film/grey2film.h"
 #include "piclib/host/host_machine.h"
 
-int main() {
-    return runOnHost(runGrey2film, "grey2film", false);
+int main(int argc, char** argv) {
+    return runOnHost({runGrey2film, "grey2film", false, grey2filmHelp}, {argv + 1, argv + argc});
 }

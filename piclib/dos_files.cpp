@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -159,6 +160,16 @@ int dosCodeOf(int hostError, FileOp op, const std::string& hostPath) {
     }
 }
 
+// Remembers what the host said of a failed operation, and gives the DOS code on.
+int failed(int code, const std::string& hostPath, std::string reason) {
+    machine().files->lastFailure = {code, hostPath, std::move(reason)};
+    return code;
+}
+
+int hostFailure(int hostError, FileOp op, const std::string& hostPath) {
+    return failed(dosCodeOf(hostError, op, hostPath), hostPath, std::strerror(hostError));
+}
+
 int injectedFault(const std::string& hostPath, FileOp op) {
     const FileSystem& files = *machine().files;
     return files.fault ? files.fault(hostPath, op) : 0;
@@ -188,11 +199,13 @@ int openAt(DosFile& file, FileOp op, int flags) {
         fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) && isLink(file.hostPath)) {
-        return errorCode::accessDenied;
+        return failed(errorCode::accessDenied, file.hostPath,
+                      "Is a symbolic link, which is never written through");
     }
-    if (fd < 0) return dosCodeOf(errno, op, file.hostPath);
+    if (fd < 0) return hostFailure(errno, op, file.hostPath);
     UniqueFd opened(fd);
-    if (isPipe(fd)) return errorCode::accessDenied;
+    if (isPipe(fd))
+        return failed(errorCode::accessDenied, file.hostPath, "Is a pipe or socket, no file");
     file.fd = std::move(opened);
     return 0;
 }
@@ -233,11 +246,12 @@ std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
 // only when that finds nothing is the folder searched for the name in another letter case.
 int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     file.fd.reset();
+    const FileSystem& files = *machine().files;
     if (!hostCanHold(dosName)) {
         file.hostPath.clear();
-        return errorCode::pathNotFound;
+        return failed(errorCode::pathNotFound, typedPathOf(files, dosName),
+                      "No file name on Linux holds a slash or a NUL byte");
     }
-    const FileSystem& files = *machine().files;
     if (op == FileOp::open) {
         file.hostPath = typedPathOf(files, dosName);
         const int code = openAt(file, op, flags);
@@ -263,11 +277,16 @@ int transferAll(DosFile& file, FileOp op, std::size_t count, std::size_t& bytesD
     while (bytesDone < count) {
         const ssize_t moved = transfer(bytesDone);
         if (moved < 0 && errno == EINTR) continue;
-        if (moved < 0) return dosCodeOf(errno, op, file.hostPath);
+        if (moved < 0) return hostFailure(errno, op, file.hostPath);
         if (moved == 0) break;
         bytesDone += static_cast<std::size_t>(moved);
     }
     return 0;
+}
+
+std::string shortBy(const char* what, std::size_t bytesDone, std::size_t count) {
+    return std::string(what) + " " + std::to_string(bytesDone) + " of " + std::to_string(count) +
+           " bytes";
 }
 
 // The number above the highest backup that lies beside the file: "NAME.~7~" gives 8.
@@ -351,9 +370,14 @@ int dosCreate(std::string_view dosName, DosFile& file) {
 
 // A short read is no error: bytesDone tells how much the file still held.
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
-    return transferAll(file, FileOp::read, count, bytesDone, [&](std::size_t done) {
+    const int code = transferAll(file, FileOp::read, count, bytesDone, [&](std::size_t done) {
         return ::read(file.fd.get(), bytes + done, count - done);
     });
+    if (code == 0 && bytesDone < count) {
+        failed(errorCode::shortRead, file.hostPath,
+               shortBy("The file ends after", bytesDone, count));
+    }
+    return code;
 }
 
 // What was written stays written; a write that puts fewer bytes than given fails.
@@ -361,7 +385,11 @@ int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::s
     const int code = transferAll(file, FileOp::write, count, bytesDone, [&](std::size_t done) {
         return ::write(file.fd.get(), bytes + done, count - done);
     });
-    return code == 0 && bytesDone < count ? errorCode::shortWrite : code;
+    if (code == 0 && bytesDone < count) {
+        return failed(errorCode::shortWrite, file.hostPath,
+                      shortBy("Wrote only", bytesDone, count));
+    }
+    return code;
 }
 
 // The handle is given back even when the close fails. An interrupted close has still closed
@@ -372,7 +400,7 @@ int dosClose(DosFile& file) {
     const int hostError = errno;
     if (code != 0) return code;
     if (result != 0 && hostError != EINTR)
-        return dosCodeOf(hostError, FileOp::close, file.hostPath);
+        return hostFailure(hostError, FileOp::close, file.hostPath);
     return 0;
 }
 
@@ -381,7 +409,8 @@ int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
     sizeBytes = 0;
     if (const int code = injectedFault(file.hostPath, FileOp::read)) return code;
     struct stat status {};
-    if (::fstat(file.fd.get(), &status) != 0) return dosCodeOf(errno, FileOp::read, file.hostPath);
+    if (::fstat(file.fd.get(), &status) != 0)
+        return hostFailure(errno, FileOp::read, file.hostPath);
     constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
     sizeBytes = status.st_size > static_cast<off_t>(largest)
                     ? largest

@@ -17,10 +17,19 @@ namespace pc {
 
 enum class FileOp { open, create, read, write, close };
 
+// The host's side of the last file operation that failed, or read short: the DOS code it gave,
+// the host path and what the system said. A run-time error with that code is explained by it.
+struct HostFailure {
+    int code = 0;  // 0 while nothing failed
+    std::string hostPath;
+    std::string reason;
+};
+
 struct FileSystem {
     std::string workDir = ".";  // the current directory that "..\bilder\" is relative to
     // Injected fault: returns the DOS code an operation on this host path fails with, or 0.
     std::function<int(const std::string& hostPath, FileOp op)> fault;
+    HostFailure lastFailure;
 };
 
 // The case-insensitive names of one directory, kept while the directory stays as it was: a run

@@ -2,6 +2,6 @@
 #include "piclib/host/host_machine.h"
 #include "player/player.h"
 
-int main() {
-    return runOnHost(runPlayer, "player", false);
+int main(int argc, char** argv) {
+    return runOnHost({runPlayer, "player", false, playerHelp}, {argv + 1, argv + argc});
 }

@@ -1,7 +1,11 @@
 // The film player: numbered single pictures or film frames as an endless film.
 #pragma once
 
+#include <string_view>
+
 int runPlayer();
+// What --help prints: the program, its dialogue, keys, files and statuses, in German.
+extern const std::string_view playerHelp;
 
 // The console dialogue; false after the no-files end, else the state holds what to play.
 bool runDialogue();

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "piclib/dos_files.h"
+#include "piclib/host/command_line.h"
 #include "piclib/host/host_clock.h"
 #include "piclib/host/host_keyboard.h"
 #include "piclib/host/key_queue.h"
@@ -16,6 +18,7 @@
 #include "piclib/host/sdl_speaker.h"
 #include "piclib/host/sdl_window.h"
 #include "piclib/host/terminal.h"
+#include "piclib/host/terminal_charset.h"
 #include "piclib/simulated_camera.h"
 
 namespace pc {
@@ -28,17 +31,29 @@ void leaveHost() {
     std::fflush(stderr);
 }
 
+// After a run-time error report, the host's view of the file operation that failed: the
+// absolute path and what the system said, on standard error.
+void explainFailure(const HostFailure& failure, int status, TerminalCharset& charset) {
+    if (failure.code != status || failure.hostPath.empty()) return;
+    const auto path = std::filesystem::absolute(failure.hostPath).lexically_normal();
+    charset.write(stderr, path.string() + ": " + failure.reason + "\n");
+}
+
 // A program's end from inside it ends the process. The window's thread ends first, as SDL may
 // only shut down once nothing else uses it.
 class HostStopper final : public Stopper {
 public:
     [[noreturn]] void stop(int status) override {
         if (window) window->close();
+        if (status == breakStatus) endOnFreshLine();
+        explainFailure(files->lastFailure, status, *charset);
         leaveHost();
         std::exit(status);
     }
 
     SdlWindow* window = nullptr;
+    const FileSystem* files = nullptr;
+    TerminalCharset* charset = nullptr;
 };
 
 // SDL is prepared before any device touches it.
@@ -52,11 +67,14 @@ std::string preparedFor(std::string_view programName, std::string title) {
 struct HostMachine::Devices {
     Devices(std::string_view programName, std::string title, const HostReplacements& replacements)
         : window(preparedFor(programName, std::move(title)), keys,
-                 replacements.stopper ? *replacements.stopper : hostStopper) {
+                 replacements.stopper ? *replacements.stopper : hostStopper),
+          console(charset) {
         hostStopper.window = &window;
+        hostStopper.files = &files;
+        hostStopper.charset = &charset;
         Keyboard* keyboardInUse = replacements.keyboard;
         if (!keyboardInUse) {
-            terminal.emplace();
+            terminal.emplace(charset);
             keyboardInUse = &hostKeyboard.emplace(*terminal, keys, console);
         }
         machine.display = replacements.display ? replacements.display : &window;
@@ -69,6 +87,7 @@ struct HostMachine::Devices {
         machine.stopper = replacements.stopper ? replacements.stopper : &hostStopper;
     }
 
+    TerminalCharset charset{localeCharset()};
     HostStopper hostStopper;
     KeyQueue keys;
     SdlWindow window;
@@ -118,17 +137,23 @@ int HostMachine::run(const std::function<int()>& program) {
 
 }  // namespace pc
 
-int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPort) {
+int runOnHost(const HostProgram& program, std::span<const char* const> arguments) {
+    const std::string_view programName = program.name;
+    // What is said before the machine is built: the answer to the command line, a port refused.
+    pc::TerminalCharset charset(pc::localeCharset());
+    if (const auto answered =
+            pc::answerCommandLine(arguments, programName, program.help, charset)) {
+        return *answered;
+    }
     pc::CameraPort camera;
-    if (usesCameraPort) {
+    if (program.usesCameraPort) {
         camera = pc::openCameraPort(pc::PortSystem{});
         if (!camera.problem.empty()) {
-            std::fprintf(stderr, "%.*s: %s", static_cast<int>(programName.size()),
-                         programName.data(), camera.problem.c_str());
+            charset.write(stderr, std::string(programName) + ": " + camera.problem);
             return 1;
         }
     }
-    const bool simulated = usesCameraPort && !camera.port;
+    const bool simulated = program.usesCameraPort && !camera.port;
     std::string title(programName);
     if (simulated) title += " — simulated camera";
 
@@ -138,7 +163,7 @@ int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPor
         std::optional<pc::SimulatedCamera> simulatedCamera;
         if (camera.port) host.attach(*camera.port);
         if (simulated) host.attach(simulatedCamera.emplace(host.clock()));
-        status = host.run(program);
+        status = host.run(program.work);
     }
     pc::leaveHost();
     return status;

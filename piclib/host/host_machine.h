@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,16 @@ private:
 
 }  // namespace pc
 
+// What the host needs to know of a program.
+struct HostProgram {
+    int (*work)();
+    std::string_view name;
+    bool usesCameraPort;
+    std::string_view help;  // what --help prints: German, in UTF-8
+};
+
 // Runs a program's work function on the host and returns its exit status, leaving the terminal,
 // the window and the sound as they were on every way out. Only a program that uses the camera
-// port opens it: the real port at the built-in base, else the simulated camera.
-int runOnHost(int (*program)(), std::string_view programName, bool usesCameraPort);
+// port opens it: the real port at the built-in base, else the simulated camera. The arguments
+// (--help, --version, anything else refused) are answered before anything starts.
+int runOnHost(const HostProgram& program, std::span<const char* const> arguments = {});

@@ -19,12 +19,21 @@ namespace {
 termios foundState{};
 termios activeState{};
 volatile std::sig_atomic_t haveFoundState = 0;
+// Where the terminal's cursor stands, as far as the program can tell: at the start of a line
+// after output that ended one, or after a line that the terminal echoed as it was typed.
+volatile std::sig_atomic_t outputIsTerminal = 0;
+volatile std::sig_atomic_t cursorAtLineStart = 1;
 
 void applyState(const termios& state) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &state);
 }
 
-void onBreak(int) {
+// Ctrl+C on a terminal that echoes control keys leaves "^C" where the cursor was.
+void onBreak(int signal) {
+    const bool echoed =
+        haveFoundState && (activeState.c_lflag & ECHO) && (activeState.c_lflag & ECHOCTL);
+    if (signal == SIGINT && echoed) cursorAtLineStart = 0;
+    endOnFreshLine();
     restoreTerminal();
     ::_exit(breakStatus);
 }
@@ -108,7 +117,16 @@ void restoreTerminal() {
     if (haveFoundState) applyState(foundState);
 }
 
-Terminal::Terminal() : isTerminal_(::isatty(STDIN_FILENO) == 1) {
+void endOnFreshLine() {
+    if (outputIsTerminal && !cursorAtLineStart) {
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, "\n", 1);
+    }
+    cursorAtLineStart = 1;
+}
+
+Terminal::Terminal(TerminalCharset& charset)
+    : isTerminal_(::isatty(STDIN_FILENO) == 1), charset_(isTerminal_ ? &charset : nullptr) {
+    outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     if (isTerminal_ && ::tcgetattr(STDIN_FILENO, &foundState) == 0) {
         activeState = foundState;
         haveFoundState = 1;
@@ -158,7 +176,9 @@ Terminal::Input Terminal::read(int timeoutMs, std::string& bytes, int wakeFd) {
     const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (count < 0) return errno == EINTR || errno == EAGAIN ? Input::nothing : Input::ended;
     if (count == 0) return Input::ended;  // end of the file or pipe, or Ctrl+D on a terminal line
-    bytes.append(chunk, static_cast<std::size_t>(count));
+    const std::string_view typed(chunk, static_cast<std::size_t>(count));
+    if (isTerminal_ && !inKeyMode_ && typed.back() == '\n') cursorAtLineStart = 1;
+    bytes += charset_ ? charset_->toUtf8(typed) : std::string(typed);
     return Input::bytes;
 }
 
@@ -166,6 +186,9 @@ bool Terminal::hasInput() const {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return ::poll(&input, 1, 0) > 0;
 }
+
+TerminalConsole::TerminalConsole(TerminalCharset& charset)
+    : charset_(::isatty(STDOUT_FILENO) == 1 ? &charset : nullptr) {}
 
 void TerminalConsole::write(std::string_view text) {
     std::string out;
@@ -176,6 +199,8 @@ void TerminalConsole::write(std::string_view text) {
         if (i < text.size()) out += text[i];
         from = i + 1;
     }
+    if (charset_) out = charset_->fromUtf8(out);
+    if (!out.empty()) cursorAtLineStart = out.back() == '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
@@ -183,6 +208,7 @@ void TerminalConsole::write(std::string_view text) {
 void TerminalConsole::clear() {
     if (::isatty(STDOUT_FILENO) != 1) return;
     std::fputs("\x1b[2J\x1b[H", stdout);  // erase the screen, cursor to the top left
+    cursorAtLineStart = 1;
     std::fflush(stdout);
 }
 

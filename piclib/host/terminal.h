@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "piclib/host/terminal_charset.h"
 #include "piclib/machine.h"
 
 namespace pc {
@@ -14,7 +15,8 @@ namespace pc {
 // crash, a timer, a closed pipe) restores it too, and the program then dies of that signal.
 class Terminal {
 public:
-    Terminal();
+    // Bytes typed on a terminal come in its character set; without one, standard input is UTF-8.
+    explicit Terminal(TerminalCharset& charset);
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -34,16 +36,25 @@ public:
 private:
     bool isTerminal_;
     bool inKeyMode_ = false;
+    TerminalCharset* charset_;  // for typed bytes; null when standard input is no terminal
 };
 
 // Puts the terminal back as it was found; safe inside a signal handler.
 void restoreTerminal();
+// Ends the line that the program's output (or an echoed "^C") left the cursor in, so that the
+// shell's prompt starts a line of its own; safe inside a signal handler.
+void endOnFreshLine();
 
-// Code page 437 text to the terminal as UTF-8; clearing clears the terminal.
+// Code page 437 text to the terminal in its character set (UTF-8 elsewhere); clearing clears the
+// terminal.
 class TerminalConsole final : public Console {
 public:
+    explicit TerminalConsole(TerminalCharset& charset);
     void write(std::string_view text) override;
     void clear() override;
+
+private:
+    TerminalCharset* charset_;  // null when standard output is no terminal
 };
 
 }  // namespace pc

@@ -132,26 +132,28 @@ def _take_terminal():
 
 class TerminalRun(ProgramRun):
     """A program started in a tree's work/, on a pseudo terminal as a user's shell would start it.
-    With piped_input its standard input is a pipe that holds those bytes and then ends."""
+    With piped_input its standard input is a pipe that holds those bytes and then ends; env adds
+    to the environment (a locale, say)."""
 
     poll_s = 0.005
 
-    def __init__(self, binary, tree, display=None, piped_input=None):
+    def __init__(self, binary, tree, display=None, piped_input=None, env=None):
         super().__init__(binary, tree)
         self.master, self.slave = os.openpty()
         self.found = _distinct_terminal_state(self.slave)
-        env = dict(os.environ, TERM="xterm")
+        environment = dict(os.environ, TERM="xterm")
         for screen in ("DISPLAY", "WAYLAND_DISPLAY"):
-            env.pop(screen, None)
+            environment.pop(screen, None)
         if display:
-            env["DISPLAY"] = display
+            environment["DISPLAY"] = display
+        environment.update(env or {})
         stdin = self.slave
         if piped_input is not None:
             stdin, feed = os.pipe()
             os.write(feed, piped_input.encode("utf-8"))
             os.close(feed)
         self.process = subprocess.Popen([binary], cwd=tree.work, stdin=stdin,
-                                        stdout=self.slave, stderr=self.slave, env=env,
+                                        stdout=self.slave, stderr=self.slave, env=environment,
                                         start_new_session=True, preexec_fn=_take_terminal)
         if stdin != self.slave:
             os.close(stdin)
@@ -175,14 +177,17 @@ class TerminalRun(ProgramRun):
                 self._output += chunk
 
     def output(self):
-        with self._lock:
-            return self._output.decode("utf-8", errors="replace")
+        return self.raw_output().decode("utf-8", errors="replace")
 
     def account(self):
         return f"terminal: {self.output()!r}"
 
-    def type(self, text):
-        os.write(self.master, text.encode("utf-8"))
+    def raw_output(self):
+        with self._lock:
+            return self._output
+
+    def type(self, text, encoding="utf-8"):
+        os.write(self.master, text.encode(encoding))
 
     def _line_mode(self):
         return bool(termios.tcgetattr(self.slave)[3] & termios.ICANON)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The bitcam command: it lists the programs, refuses an unknown one, and starts a program in
-~/bitcam/work beside ~/bitcam/bilder, making both folders when they are missing.
+~/bitcam/work beside ~/bitcam/bilder, making both folders when they are missing, with the
+options that follow.
 
 Usage: launcher.py BITCAM"""
 import os
@@ -52,6 +53,10 @@ def main():
         check(os.path.isdir(work) and os.path.isdir(pictures),
               "work/ and bilder/ were not made")
         check(status == 2 and "Runtime error 002 at open ..\\bilder\\hof00.3." in out,
+              f"status {status}, output {out!r}")
+
+        status, out, _ = run(bitcam, scratch, ["capture", "--version"])
+        check("options handed on", status == 0 and out.startswith("capture "),
               f"status {status}, output {out!r}")
 
         with open(os.path.join(pictures, "hof00.3"), "wb") as series:

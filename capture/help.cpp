@@ -1,0 +1,39 @@
+// capture's --help, in German as the program speaks.
+#include "capture/capture.h"
+
+extern const std::string_view captureHelp = R"(Aufruf: capture [--help | --version]
+        bitcam capture   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)
+
+Das Kameraprogramm der Ein-Bit-Kamera am Parallelport 0x278: zeigt das Bild des
+Sensors laufend an, verlängert oder verkürzt die Belichtungszeit, ändert den
+Kontrastfaktor und speichert Einzelbilder, Grau- und Ditherserien. Ohne Port an
+0x278 wird die Kamera simuliert.
+
+Dialog im Terminal:
+  Datei (max. 5 Zeichen) .:  Name der Dateien (leere Zeile: bild)
+  (H)alb- oder (V)ollbild :  H Halbbild (128x128), V Vollbild (128x256)
+
+Tasten im Fenster oder im Terminal:
+  Q / A      Belichtungszeit verlängern / verkürzen (grob)
+  q / a      Belichtungszeit verlängern / verkürzen (fein)
+  Leertaste  Einzelaufnahme
+  g          3 Aufnahmen für 4 Graustufen, danach Speichern (J/N)
+  9          9 Aufnahmen für Dither
+  Ä / Ö      Automatik ein / aus (laufend Einzelbilder)
+  v          Selbstauslöser (3 Aufnahmen nach 6 Sekunden)
+  K / k      Kontrastfaktor erhöhen / vermindern
+  E          Programmende, danach Return drücken
+
+Dateien in ../bilder/: NAMEnn.BMP (Einzelbild), NAMEnn.3 (Grauserie),
+NAMEnn.9 (Ditherserie). Ersetzte Dateien bleiben als NAMEnn.BMP.~1~ usw.
+
+Exit-Status: 0 normales Ende; 1 keine Grafik oder Port nicht nutzbar;
+2 falsches Argument; 2 bis 101 Laufzeitfehler mit diesem DOS-Fehlercode;
+255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
+
+Optionen:
+  --help     diese Hilfe
+  --version  Name und Version
+
+Handbuch: man capture
+)";

@@ -1,0 +1,23 @@
+// A program's command line on the host: --help and --version are answered before any dialogue.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "piclib/host/terminal_charset.h"
+
+namespace pc {
+
+// The statuses of an answered command line.
+constexpr int answeredStatus = 0;
+constexpr int wrongArgumentStatus = 2;
+
+// Answers the arguments (without the program's own name) of the program called name: nothing
+// when there are none, so the program runs as it always has; else the status after the help or
+// the version went to standard output, or after a one-line German message on standard error
+// refused an argument. help is the program's help text, in UTF-8.
+std::optional<int> answerCommandLine(std::span<const char* const> arguments, std::string_view name,
+                                     std::string_view help, TerminalCharset& charset);
+
+}  // namespace pc

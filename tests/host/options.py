@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""The command line of the four programs: --help and --version print and end with 0, anything
+else is refused with a one-line message and 2. Each run keeps its standard input open, so a
+program that began its dialogue instead (and opened its window after it) would hang there.
+
+Usage: options.py VERSION CAPTURE GREY2BMP GREY2FILM PLAYER"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hostrun  # noqa: E402
+
+HELP, VERSION, WRONG = 0, 0, 2
+
+
+def rows(version):
+    # (arguments, status, stream, first line); NAME stands for the program's name.
+    return [
+        (["--help"], HELP, "stdout", "Aufruf: NAME [--help | --version]"),
+        (["--version"], VERSION, "stdout", f"NAME {version}"),
+        (["--help", "--version"], HELP, "stdout", "Aufruf: NAME [--help | --version]"),
+        (["-h"], WRONG, "stderr", 'NAME: unbekanntes Argument "-h" (Hilfe: NAME --help)'),
+        (["bild"], WRONG, "stderr", 'NAME: unbekanntes Argument "bild" (Hilfe: NAME --help)'),
+        (["--version", "x"], WRONG, "stderr", 'NAME: unbekanntes Argument "x" (Hilfe: NAME --help)'),
+        ([""], WRONG, "stderr", 'NAME: unbekanntes Argument "" (Hilfe: NAME --help)'),
+    ]
+
+
+def check(program, binary, row, check_that):
+    arguments, status, stream, first_line = row
+    expected = first_line.replace("NAME", program)
+    with subprocess.Popen([binary, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as process:
+        try:
+            out, err = process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            raise hostrun.RunFailed("did not end: it began its dialogue")
+    texts = {"stdout": out.decode(), "stderr": err.decode()}
+    other = "stderr" if stream == "stdout" else "stdout"
+    check_that(process.returncode == status, f"status {process.returncode}, expected {status}")
+    check_that(texts[stream].split("\n")[0] == expected,
+               f"{stream} begins {texts[stream][:80]!r}, expected {expected!r}")
+    check_that(texts[other] == "", f"{other} holds {texts[other]!r}")
+    if status == WRONG:
+        check_that(texts[stream].count("\n") == 1, "the message is not one line")
+    if arguments == ["--help"]:
+        check_that(f"man {program}" in texts[stream], "the help names no man page")
+
+
+def main():
+    version = sys.argv[1]
+    binaries = dict(zip(hostrun.PROGRAMS, map(os.path.abspath, sys.argv[2:6])))
+    verdict = hostrun.Verdict()
+    for program, binary in binaries.items():
+        for row in rows(version):
+            name = f"{program} {row[0]}"
+            verdict.run(lambda: check(program, binary, row, verdict.checker(name)), name)
+    sys.exit(verdict.report())
+
+
+if __name__ == "__main__":
+    main()

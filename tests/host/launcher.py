@@ -56,8 +56,8 @@ def main():
               f"status {status}, output {out!r}")
 
         status, out, _ = run(bitcam, scratch, ["capture", "--version"])
-        check("options handed on", status == 0 and out.startswith("capture "),
-              f"status {status}, output {out!r}")
+        verdict.check(status == 0 and out.startswith("capture "),
+                      f"options handed on: status {status}, output {out!r}")
 
         with open(os.path.join(pictures, "hof00.3"), "wb") as series:
             series.write(bytes(SERIES))

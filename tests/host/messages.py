@@ -36,7 +36,7 @@ def missing_series(run):
     run.type("grau\n")
 
 
-def full_disk(run):
+def single_picture(run):
     name_and_mode(run)
     run.type(" ")
 
@@ -56,10 +56,12 @@ ROWS = [
                                    "Runtime error 003 at open ..\\bilder\\grau00.3.\r\n"
                                    "BILDER/grau00.3: No such file or directory\r\n",
                                    pictures=False)),
-    ("full disk", Row("capture", full_disk, 101,
-                      "Runtime error 101 at storePicture ..\\bilder\\bild00.BMP.\r\n"
-                      "BILDER/bild00.BMP: No space left on device\r\n",
-                      links={"bild00.BMP": "/dev/full"})),
+    ("a link under the picture's name", Row("capture", single_picture, 5,
+                                            "Runtime error 005 at storePicture "
+                                            "..\\bilder\\bild00.BMP.\r\n"
+                                            "BILDER/bild00.BMP: Is a symbolic link, which is "
+                                            "never written through\r\n",
+                                            links={"bild00.BMP": "elsewhere.BMP"})),
     ("break at a prompt", Row("capture", break_at_prompt, 255, "Datei (max. 5 Zeichen) .: \r\n")),
     ("break in the live view", Row("capture", break_in_live_view, 255,
                                    "(H)alb- oder (V)ollbild : V\r\n")),

@@ -6,7 +6,8 @@ import shutil
 import subprocess
 import sys
 
-SKIP_STATUS = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from program_runs import SKIP_STATUS, Verdict  # noqa: E402
 
 
 def identify(path, fmt):
@@ -38,11 +39,8 @@ def main():
     out = os.path.join(args.runs, "exporter")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    failures = []
-
-    def check(condition, message):
-        if not condition:
-            failures.append(message)
+    verdict = Verdict()
+    check = verdict.check
 
     def export(*options):
         result = subprocess.run([args.export, "-o", out, *options], capture_output=True,
@@ -80,11 +78,7 @@ def main():
 
     names = sorted(os.listdir(out))
     check(not any(name.startswith(".") for name in names), f"temporary files left: {names}")
-    for failure in failures:
-        print("FAIL:", failure)
-    if not failures:
-        print("ok")
-    return 1 if failures else 0
+    return verdict.report()
 
 
 if __name__ == "__main__":

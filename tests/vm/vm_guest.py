@@ -250,26 +250,31 @@ def camera_run(work, vmlinuz, image, binaries, verdict):
         return
     with open(os.path.join(work, "guest-bild00.BMP"), "wb") as out:
         out.write(stored)
-    # The stored picture is capture's first: the in-process one gets the wait that it had.
-    waits = re.findall(r"read-out after a wait of (\d+) us", said)
-    if not verdict.check(waits, "the camera saw no read-out"):
-        return
-    late_us = max(0, int(waits[0]) - EXPOSURE_US)
-    print(f"the first exposure's wait ended {late_us / 1000:.1f} ms late in the guest")
-    reference_path = os.path.join(work, "in-process-bild00.BMP")
-    run([binaries["vm_reference_picture"], reference_path, str(HELD_AT_MS), str(late_us)])
-    with open(reference_path, "rb") as file:
-        reference = file.read()
-    verdict.check(stored[:62] == reference[:62] == pictures.single_picture_header(False),
+    frame = stored[62:]
+    verdict.check(stored[:62] == pictures.single_picture_header(False),
                   "the stored header is not that of a full single picture")
-    frame, expected = stored[62:], reference[62:]
     faults = pictures.seam_faults(frame, False)
     verdict.check(not faults, f"rows that break the seam rules: {faults[:10]}")
+    # The stored picture is the live picture of the pass in which the key came, the first or a
+    # later one: the in-process picture is taken with the wait of each read-out the camera saw,
+    # and the stored one must agree with one of them.
+    waits = [int(us) for us in re.findall(r"read-out after a wait of (\d+) us", said)]
+    if not verdict.check(waits, "the camera saw no read-out"):
+        return
     pixels = len(frame) * 8
-    alike = pixels - sum(bin(a ^ b).count("1") for a, b in zip(frame, expected))
+    best = (-1, 0)
+    for wait_us in waits:
+        late_us = max(0, wait_us - EXPOSURE_US)
+        reference_path = os.path.join(work, f"in-process-late-{late_us}us.BMP")
+        run([binaries["vm_reference_picture"], reference_path, str(HELD_AT_MS), str(late_us)])
+        with open(reference_path, "rb") as file:
+            expected = file.read()[62:]
+        alike = pixels - sum(bin(a ^ b).count("1") for a, b in zip(frame, expected))
+        best = max(best, (alike, late_us))
+    alike, late_us = best
     lit = sum(bin(byte).count("1") for byte in frame)
-    print(f"the guest's picture: {lit} of {pixels} pixels lit; "
-          f"{100 * alike / pixels:.2f} % alike with the picture taken in process")
+    print(f"the guest's picture: {lit} of {pixels} pixels lit; {100 * alike / pixels:.2f} % "
+          f"alike with the picture taken in process with its wait {late_us / 1000:.1f} ms late")
     verdict.check(alike >= LEAST_AGREEMENT * pixels,
                   f"only {alike} of {pixels} pixels agree with the picture taken in process")
     verdict.check(0 < lit < pixels, "the guest's picture is of one level")

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "exporter/encoders.h"
-#include "exporter/film_run.h"
-#include "exporter/host_files.h"
-#include "exporter/messages.h"
-#include "exporter/options.h"
-#include "exporter/output_file.h"
-#include "exporter/picture_files.h"
+#include "exporter/detail/encoders.h"
+#include "exporter/detail/film_run.h"
+#include "exporter/detail/host_files.h"
+#include "exporter/detail/messages.h"
+#include "exporter/detail/options.h"
+#include "exporter/detail/output_file.h"
+#include "exporter/detail/picture_files.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The film's numbered files found, measured and read as the player reads them.
-#include "exporter/film_run.h"
+#include "exporter/detail/film_run.h"
 
 #include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
 
+#include "exporter/detail/host_files.h"
 #include "exporter/frame_pictures.h"
-#include "exporter/host_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 #include "piclib/picture_store.h"

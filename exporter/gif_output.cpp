@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "exporter/encoders.h"
+#include "exporter/detail/encoders.h"
 
 namespace {
 
@@ -84,6 +84,7 @@ bool GifFilm::addFrame(const Picture& picture, const Enlargement& enlargement, i
 }
 
 bool GifFilm::finish(std::string& reason) {
+    if (!gif_) return true;  // no frame, nothing begun
     int error = 0;
     const int closed = EGifCloseFile(gif_, &error);
     gif_ = nullptr;

@@ -1,5 +1,5 @@
 // Host file reads for the export: whole small files and counted prefixes, errors in words.
-#include "exporter/host_files.h"
+#include "exporter/detail/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

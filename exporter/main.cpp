@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "exporter/export.h"
-#include "exporter/output_file.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");

@@ -1,5 +1,5 @@
 // Messages in the terminal's character set, through iconv where it is not UTF-8.
-#include "exporter/messages.h"
+#include "exporter/detail/messages.h"
 
 #include <iconv.h>
 #include <langinfo.h>

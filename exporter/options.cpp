@@ -1,11 +1,11 @@
 // The command line read with getopt_long, and the help and version texts.
-#include "exporter/options.h"
+#include "exporter/detail/options.h"
 
 #include <getopt.h>
 
 #include <charconv>
 
-#include "exporter/messages.h"
+#include "exporter/detail/messages.h"
 
 namespace {
 

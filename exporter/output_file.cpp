@@ -1,5 +1,5 @@
 // Temporary output files: created beside their place, renamed when whole, removed on a break.
-#include "exporter/output_file.h"
+#include "exporter/detail/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "exporter/host_files.h"
+#include "exporter/detail/host_files.h"
+#include "exporter/export.h"
 
 namespace {
 

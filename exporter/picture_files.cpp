@@ -1,13 +1,14 @@
 // One picture file of the suite to a picture: its kind from the extension, its mode from its size.
-#include "exporter/picture_files.h"
+#include "exporter/detail/picture_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "exporter/detail/host_files.h"
 #include "exporter/frame_pictures.h"
-#include "exporter/host_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 
@@ -32,8 +33,9 @@ constexpr std::size_t largestFile = ditherFrameCount * frameSize(false);
 
 bool endsWithNoCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() &&
-           std::equal(end.begin(), end.end(), text.end() - static_cast<long>(end.size()),
-                      [](char a, char b) { return std::toupper(a) == std::toupper(b); });
+           std::equal(
+               end.begin(), end.end(), text.end() - static_cast<long>(end.size()),
+               [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); });
 }
 
 std::string sizeText(std::size_t bytes) {

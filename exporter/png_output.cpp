@@ -1,7 +1,7 @@
 // A picture as an 8-bit grey PNG, through libpng's whole-image writer.
 #include <png.h>
 
-#include "exporter/encoders.h"
+#include "exporter/detail/encoders.h"
 
 bool writePng(const Picture& picture, const Enlargement& enlargement, std::FILE* file,
               std::string& reason) {

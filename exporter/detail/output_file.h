@@ -26,6 +26,3 @@ private:
     std::string temporaryPath_;
     std::FILE* stream_ = nullptr;
 };
-
-// Ctrl+C, a hang-up or a TERM in the middle of an output removes its temporary file first.
-void removePendingOutputOnSignals();

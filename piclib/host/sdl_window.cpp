@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "piclib/host/key_decoding.h"
+#include "piclib/host/picture_fit.h"
 #include "piclib/host/sdl_session.h"
 
 namespace pc {
@@ -31,6 +32,7 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    std::optional<SDL_Rect> windowed;  // the place and size given up for the whole screen
 };
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
@@ -159,8 +161,6 @@ bool openVideo(const std::string& title, Video& video) {
                          scale * screenWidth, scale * screenHeight, SDL_WINDOW_RESIZABLE);
     if (video.window) video.renderer = SDL_CreateRenderer(video.window, -1, 0);
     if (video.renderer) {
-        SDL_RenderSetLogicalSize(video.renderer, screenWidth, screenHeight);
-        SDL_RenderSetIntegerScale(video.renderer, SDL_TRUE);
         video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
     }
@@ -172,11 +172,48 @@ bool openVideo(const std::string& title, Video& video) {
     return true;
 }
 
+// The picture where it fits the window, black around it; scaled down, it is smoothed so that
+// thin lines and letters stay visible.
 void present(const Video& video) {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(video.renderer, &width, &height) != 0) return;
+    const PictureRect rect = pictureRect(width, height);
+    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_SetTextureScaleMode(video.texture,
+                            rect.width < screenWidth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
-    SDL_RenderCopy(video.renderer, video.texture, nullptr, nullptr);
+    SDL_RenderCopy(video.renderer, video.texture, nullptr, &target);
     SDL_RenderPresent(video.renderer);
+}
+
+// F11 and Alt+Enter switch between the window and the whole screen; the program never sees them.
+bool togglesFullscreen(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+}
+
+// The window itself takes the screen's place and size, without a frame, and gives them back: SDL's
+// own full screen needs a window manager, and on a bare X server it only pretends to be there.
+// Window managers take a frameless window that covers the screen for one on the full screen.
+void toggleFullscreen(Video& video) {
+    if (video.windowed) {
+        SDL_SetWindowBordered(video.window, SDL_TRUE);
+        SDL_SetWindowPosition(video.window, video.windowed->x, video.windowed->y);
+        SDL_SetWindowSize(video.window, video.windowed->w, video.windowed->h);
+        video.windowed.reset();
+        return;
+    }
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(video.window), &screen) != 0) return;
+    SDL_Rect before{};
+    SDL_GetWindowPosition(video.window, &before.x, &before.y);
+    SDL_GetWindowSize(video.window, &before.w, &before.h);
+    video.windowed = before;
+    SDL_SetWindowBordered(video.window, SDL_FALSE);
+    SDL_SetWindowPosition(video.window, screen.x, screen.y);
+    SDL_SetWindowSize(video.window, screen.w, screen.h);
 }
 
 void draw(const Video& video, const VisiblePlanes& planes) {
@@ -191,7 +228,7 @@ void draw(const Video& video, const VisiblePlanes& planes) {
     present(video);
 }
 
-void takeEvents(const Video& video, KeyQueue& keys) {
+void takeEvents(Video& video, KeyQueue& keys) {
     std::vector<std::uint8_t> bytes;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -200,6 +237,10 @@ void takeEvents(const Video& video, KeyQueue& keys) {
                 keys.askBreak();
                 break;
             case SDL_KEYDOWN:
+                if (togglesFullscreen(event.key.keysym)) {
+                    if (event.key.repeat == 0) toggleFullscreen(video);
+                    break;
+                }
                 if (isBreak(event.key.keysym)) keys.askBreak();
                 takeKeyDown(event.key.keysym, bytes);
                 break;

@@ -11,9 +11,9 @@
 
 namespace pc {
 
-// Opened by InitGraph and closed by CloseGraph: 640x480 pixels at twice that size, resizable
-// and scaled by whole numbers. Keys typed into it join the keyboard queue; closing the window (or
-// Ctrl+C in it) is a break.
+// Opened by InitGraph and closed by CloseGraph: 640x480 pixels at twice that size, resizable to
+// any size (see pictureRect) and switched to the whole screen and back by F11 or Alt+Enter. Keys
+// typed into it join the keyboard queue; closing the window (or Ctrl+C in it) is a break.
 // A thread of its own does all of SDL's video work, so that showing a picture costs the program
 // a copy of the planes and never the time of drawing the window.
 class SdlWindow final : public Display {

@@ -38,6 +38,22 @@ TEST(KeyDecoding, TerminalAndPipeBytesAsKeys) {
         {"escape then a letter",
          true,
          "\x1b"
+         "x",
+         true,
+         {27, 'x'}},
+        {"alt+a, alt+shift+a, alt+o",
+         true,
+         "\x1b"
+         "a\x1b"
+         "A\x1bo",
+         true,
+         {142, 142, 153}},
+        {"alt+shift+o: escape and O with nothing after", true, "\x1bO", true, {153}},
+        {"escape and O wait for a cursor key", true, "\x1bO", false, {}},
+        {"alt+shift+o is no cursor key's start after all", true, "\x1bOA\x1bO", true, {0, 72, 153}},
+        {"piped escape and a stay apart",
+         false,
+         "\x1b"
          "a",
          true,
          {27, 'a'}},
@@ -76,6 +92,35 @@ TEST(KeyDecoding, ASequenceSplitAcrossReadsIsOneKey) {
     pipe.feed("\xc3", umlaut);
     pipe.feed("\x84", umlaut);
     EXPECT_EQ(umlaut, (Keys{142}));
+}
+
+// In the window a key press comes before the text that the layout makes of it.
+TEST(KeyDecoding, AltLettersInTheWindowGiveTheUmlautsOnAnyLayout) {
+    struct Case {
+        const char* what;
+        char letter;
+        const char* text;  // nullptr: the press comes without text
+        Keys keys;         // given here; the rest goes to the decoder as usual
+        bool textTaken;
+    };
+    const Case cases[] = {
+        {"alt+a", 'a', "a", {142}, true},
+        {"alt+shift+a", 'a', "A", {142}, true},
+        {"alt+o", 'o', "o", {153}, true},
+        {"alt+shift+o", 'o', "O", {153}, true},
+        {"alt+o without text", 'o', nullptr, {153}, false},
+        {"alt+a where the layout makes its own character", 'a', "\xc3\xa6", {}, false},
+        {"alt+q", 'q', "q", {}, false},
+    };
+    for (const Case& c : cases) {
+        pc::AltUmlauts umlauts;
+        Keys keys;
+        umlauts.pressed(c.letter);
+        const bool taken = c.text && umlauts.tookText(c.text, keys);
+        umlauts.settle(keys);
+        EXPECT_EQ(keys, c.keys) << c.what;
+        EXPECT_EQ(taken, c.textTaken) << c.what;
+    }
 }
 
 }  // namespace

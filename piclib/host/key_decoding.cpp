@@ -77,7 +77,8 @@ Taken takeSs3(std::string_view rest, std::vector<std::uint8_t>& keys) {
     return 3;
 }
 
-// A sequence for a key, or the Escape key itself: alone, or before another key (Alt with a key).
+// A sequence for a key, Alt with a letter (Escape, then the letter), or the Escape key itself:
+// alone, or before another key. "ESC O" that nothing follows is Alt+Shift+O, not a cut sequence.
 Taken takeEscape(std::string_view rest, bool final, std::vector<std::uint8_t>& keys) {
     Taken taken = needMore;
     if (rest.size() >= 2) {
@@ -85,11 +86,18 @@ Taken takeEscape(std::string_view rest, bool final, std::vector<std::uint8_t>& k
             taken = takeCsi(rest, keys);
         } else if (rest[1] == 'O') {
             taken = takeSs3(rest, keys);
+        } else if (const auto umlaut = keyOfAltLetter(rest[1])) {
+            keys.push_back(*umlaut);
+            taken = 2;
         } else {
             taken = notASequence;
         }
     }
     if (taken == needMore && !final) return needMore;
+    if (taken == needMore && rest.size() == 2 && rest[1] == 'O') {
+        keys.push_back(*keyOfAltLetter('O'));
+        return 2;
+    }
     if (taken == needMore || taken == notASequence) {
         keys.push_back(escapeKey);
         return 1;
@@ -111,7 +119,38 @@ Taken takeUtf8(std::string_view rest, bool final, std::vector<std::uint8_t>& key
     return step.length;
 }
 
+constexpr std::uint8_t capitalAUmlaut = 0x8E;  // Ä in code page 437
+constexpr std::uint8_t capitalOUmlaut = 0x99;  // Ö
+
+constexpr KeyRow<char> altLetterKeys[] = {
+    {'a', capitalAUmlaut},
+    {'A', capitalAUmlaut},
+    {'o', capitalOUmlaut},
+    {'O', capitalOUmlaut},
+};
+
 }  // namespace
+
+std::optional<std::uint8_t> keyOfAltLetter(char letter) {
+    return keyOf(altLetterKeys, letter);
+}
+
+void AltUmlauts::pressed(char letter) {
+    waiting_ = keyOfAltLetter(letter);
+}
+
+bool AltUmlauts::tookText(std::string_view utf8, std::vector<std::uint8_t>& keys) {
+    if (!waiting_) return false;
+    const bool onlyTheLetter = utf8.size() == 1 && keyOfAltLetter(utf8[0]) == waiting_;
+    if (onlyTheLetter) keys.push_back(*waiting_);
+    waiting_.reset();
+    return onlyTheLetter;
+}
+
+void AltUmlauts::settle(std::vector<std::uint8_t>& keys) {
+    if (waiting_) keys.push_back(*waiting_);
+    waiting_.reset();
+}
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<std::uint8_t>& keys) {
     pending_.append(bytes);

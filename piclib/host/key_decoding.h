@@ -50,9 +50,30 @@ constexpr std::optional<std::uint8_t> keyOf(const KeyRow<Reported> (&table)[rows
     return std::nullopt;
 }
 
+// Alt with A or O, with or without Shift, gives the capital umlaut Ä or Ö, so that the camera
+// program's keys for its automatic mode can be typed on any keyboard layout.
+std::optional<std::uint8_t> keyOfAltLetter(char letter);
+
+// The window's Alt+A and Alt+O. A key press comes first, then the text that the layout makes of
+// it, if any. Where that text is only the letter, the press gives the umlaut in its place; where
+// the layout makes a character of its own of it, that character is taken as it is.
+class AltUmlauts {
+public:
+    // A letter key pressed with Alt, by the letter it has on the layout.
+    void pressed(char letter);
+    // The text that follows: true where it was taken here, false where it is for the decoder.
+    bool tookText(std::string_view utf8, std::vector<std::uint8_t>& keys);
+    // Another key, or the end of the events at hand: an umlaut still waiting for its text is given.
+    void settle(std::vector<std::uint8_t>& keys);
+
+private:
+    std::optional<std::uint8_t> waiting_;
+};
+
 // Decodes UTF-8 to code page 437 and every line end ("\r\n", "\n", "\r") to Enter. From a
-// terminal it also decodes the escape sequences of the cursor and function keys, and the
-// terminal's Backspace (DEL). Other bytes, and bytes that are not UTF-8, pass as they are.
+// terminal it also decodes the escape sequences of the cursor and function keys, Alt+A and
+// Alt+O (Escape followed by the letter), and the terminal's Backspace (DEL). Other bytes, and bytes
+// that are not UTF-8, pass as they are.
 class KeyDecoder {
 public:
     explicit KeyDecoder(bool fromTerminal) : fromTerminal_(fromTerminal) {}

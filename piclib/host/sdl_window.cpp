@@ -119,6 +119,13 @@ std::optional<std::uint8_t> extendedScanCode(SDL_Scancode key, bool numLock) {
     return keyOf(keypadKeys, key);
 }
 
+// The letter of a letter key pressed with Alt (not AltGr, nor Ctrl), as the layout names it.
+std::optional<char> altLetter(const SDL_Keysym& key) {
+    const bool alt = (key.mod & KMOD_ALT) != 0 && (key.mod & (KMOD_MODE | KMOD_CTRL)) == 0;
+    if (!alt || key.sym < SDLK_a || key.sym > SDLK_z) return std::nullopt;
+    return static_cast<char>(key.sym);
+}
+
 bool isBreak(const SDL_Keysym& key) {
     return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0;
 }
@@ -230,6 +237,7 @@ void draw(const Video& video, const VisiblePlanes& planes) {
 
 void takeEvents(Video& video, KeyQueue& keys) {
     std::vector<std::uint8_t> bytes;
+    AltUmlauts umlauts;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -242,10 +250,12 @@ void takeEvents(Video& video, KeyQueue& keys) {
                     break;
                 }
                 if (isBreak(event.key.keysym)) keys.askBreak();
+                umlauts.settle(bytes);
+                if (const auto letter = altLetter(event.key.keysym)) umlauts.pressed(*letter);
                 takeKeyDown(event.key.keysym, bytes);
                 break;
             case SDL_TEXTINPUT:
-                takeText(event.text.text, bytes);
+                if (!umlauts.tookText(event.text.text, bytes)) takeText(event.text.text, bytes);
                 break;
             case SDL_WINDOWEVENT:
                 // The texture still holds the last picture: show it again where the window
@@ -259,6 +269,7 @@ void takeEvents(Video& video, KeyQueue& keys) {
                 break;
         }
     }
+    umlauts.settle(bytes);
     keys.typed(bytes);
 }
 

@@ -19,10 +19,12 @@ Tasten im Fenster oder im Terminal:
   Leertaste  Einzelaufnahme
   g          3 Aufnahmen für 4 Graustufen, danach Speichern (J/N)
   9          9 Aufnahmen für Dither
-  Ä / Ö      Automatik ein / aus (laufend Einzelbilder)
+  Ä / Ö      Automatik ein / aus (laufend Einzelbilder); auf jeder Tastatur
+             auch Alt+A / Alt+O, mit oder ohne Umschalttaste
   v          Selbstauslöser (3 Aufnahmen nach 6 Sekunden)
   K / k      Kontrastfaktor erhöhen / vermindern
   E          Programmende, danach Return drücken
+  F11        nur im Fenster: ganzer Bildschirm und zurück (auch Alt+Enter)
 
 Dateien in ../bilder/: NAMEnn.BMP (Einzelbild), NAMEnn.3 (Grauserie),
 NAMEnn.9 (Ditherserie). Ersetzte Dateien bleiben als NAMEnn.BMP.~1~ usw.

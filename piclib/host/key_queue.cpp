@@ -14,7 +14,7 @@ void wake(int fd) {
 
 void drain(int fd) {
     eventfd_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+    [[maybe_unused]] const ssize_t taken = ::read(fd, &count, sizeof count);
 }
 
 }  // namespace

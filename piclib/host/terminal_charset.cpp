@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "piclib/codepage.h"
+
 namespace pc {
 namespace {
 
@@ -42,14 +44,10 @@ std::string_view convert(iconv_t converter, std::string_view input, std::string&
     return {};
 }
 
-// The length of the UTF-8 sequence that a lead byte starts, so that a character iconv cannot
-// write is passed over whole.
+// The length of the UTF-8 sequence at the front, so that a character iconv cannot write is
+// passed over whole.
 std::size_t utf8Length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
+    return decodeUtf8(text).length;
 }
 
 std::size_t oneByte(std::string_view) {

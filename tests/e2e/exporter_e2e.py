@@ -3,8 +3,10 @@ simulated camera, its outputs read by ImageMagick as any other program would rea
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from program_runs import SKIP_STATUS, Verdict  # noqa: E402
@@ -22,6 +24,29 @@ def different_pixels(a, b):
     result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True,
                             text=True, timeout=30)
     return result.stderr.strip()
+
+
+def broken_off(binary, film, root, check):
+    """Ctrl+C in the middle of a long film: the tool dies of the signal and leaves no file."""
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    for number in range(300):
+        shutil.copy(os.path.join(film, "bild00.4"), os.path.join(root, f"lang{number:02d}.4"))
+    before = sorted(os.listdir(root))
+    export = subprocess.Popen([binary, "--film", os.path.join(root, "lang"), "--scale", "8"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while not any(name.startswith(".") for name in os.listdir(root)):
+        if export.poll() is not None or time.monotonic() > deadline:
+            check(False, "the long film ended or wrote nothing before it could be broken off")
+            export.kill()
+            return
+        time.sleep(0.01)
+    export.send_signal(signal.SIGINT)
+    status = export.wait(timeout=10)
+    check(status == -signal.SIGINT, f"broken off, the export ended with {status}")
+    left = sorted(os.listdir(root))
+    check(left == before, f"broken off, the folder holds {sorted(set(left) - set(before))}")
 
 
 def main():
@@ -78,6 +103,7 @@ def main():
 
     names = sorted(os.listdir(out))
     check(not any(name.startswith(".") for name in names), f"temporary files left: {names}")
+    broken_off(args.export, film, os.path.join(args.runs, "exporter-break"), check)
     return verdict.report()
 
 

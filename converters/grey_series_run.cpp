@@ -33,26 +33,31 @@ std::string askSeriesName(std::string_view firstTitleLine, std::string_view seco
     return readLine();
 }
 
-bool seriesHalfFrame(std::string_view seriesName) {
+long firstSeriesNumber(std::string_view seriesName) {
+    const long first = nextInRun(seriesName, ".3", 0);
+    return first < 0 ? 0 : first;  // the open of NAME00.3 then says what is missing
+}
+
+bool seriesHalfFrame(std::string_view seriesName, long firstNumber) {
     pc::DosFile file;
-    openChecked(seriesFileName(seriesName, sequenceText(0)), file);
+    openChecked(seriesFileName(seriesName, sequenceText(firstNumber)), file);
     const std::uint32_t sizeBytes = fileSizeChecked(file);
     closeChecked(file);
     return sizeBytes == halfGreySeriesSize;
 }
 
-void convertSeriesRun(std::string_view seriesName, std::uint8_t* series, bool halfFrame,
-                      void (*convertSeries)(const std::string& sequence)) {
+void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
+                      bool halfFrame, void (*convertSeries)(const std::string& sequence)) {
     InitGraph();
     ClearDevice();
-    long number = 0;
-    std::string sequence = sequenceText(number);
+    long number = firstNumber;
     do {
+        const std::string sequence = sequenceText(number);
         std::uint16_t bytesRead = 0;  // a short series keeps the previous one's frames
         readFrames(seriesFileName(seriesName, sequence), series, bytesRead, halfFrame,
                    seriesFrameCount);
         convertSeries(sequence);
-        sequence = sequenceText(++number);
-    } while (fileExists(seriesFileName(seriesName, sequence)));
+        number = nextInRun(seriesName, ".3", number + 1);
+    } while (number >= 0);
     finishBatch();
 }

@@ -11,13 +11,18 @@ inline constexpr int seriesFrameCount = 3;  // short, middle and long exposure
 // name of the series and returns it as typed.
 std::string askSeriesName(std::string_view firstTitleLine, std::string_view secondTitleLine);
 
-// The picture mode of the run, from NAME00.3 alone: exactly three half frames make it a half
-// frame run. A NAME00.3 that cannot be opened stops the program with the run-time error report.
-bool seriesHalfFrame(std::string_view seriesName);
+// The number of the run's first series: 0, or past the numbers that dither series hold where
+// the run begins with them. That series takes the place of NAME00.3 in the dialogue.
+long firstSeriesNumber(std::string_view seriesName);
 
-// The graphics part of a batch: switches to graphics, reads NAME00.3, NAME01.3, ... into the
-// series buffer until the first number whose file is missing, hands each number's text to
-// convertSeries after the read, and ends with a short tone, "Return drücken" and Enter. The
-// number never wraps, so a run of any length ends.
-void convertSeriesRun(std::string_view seriesName, std::uint8_t* series, bool halfFrame,
-                      void (*convertSeries)(const std::string& sequence));
+// The picture mode of the run, from its first series alone: exactly three half frames make it a
+// half frame run. A first series that cannot be opened stops the program with the run-time
+// error report.
+bool seriesHalfFrame(std::string_view seriesName, long firstNumber);
+
+// The graphics part of a batch: switches to graphics, reads the series from the first number on
+// into the series buffer, passing over the numbers that dither series hold, until a number with
+// neither file; hands each number's text to convertSeries after the read, and ends with a short
+// tone, "Return drücken" and Enter. The number never wraps, so a run of any length ends.
+void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
+                      bool halfFrame, void (*convertSeries)(const std::string& sequence));

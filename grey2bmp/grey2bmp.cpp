@@ -8,6 +8,7 @@
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
+#include "piclib/picture_store.h"
 #include "piclib/vga.h"
 
 namespace {
@@ -36,8 +37,9 @@ int runGrey2bmp() {
     seriesName =
         askSeriesName("Generierung von Bitmap-Dateien aus .3 - Files", "zur Weiterbearbeitung.");
     outName = seriesName;
-    checkOutputName(outName);
-    halfFrame = seriesHalfFrame(seriesName);
-    convertSeriesRun(seriesName, seriesBuffer, halfFrame, convertSeries);
+    const long first = firstSeriesNumber(seriesName);
+    checkOutputName(outName, sequenceText(first));
+    halfFrame = seriesHalfFrame(seriesName, first);
+    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, convertSeries);
     return 0;
 }

@@ -18,9 +18,9 @@ bool readYesNo() {
     return key == 'J';
 }
 
-void checkOutputName(std::string& outName) {
-    // Only number 00 is looked at; higher numbers are overwritten without a question.
-    while (replaceableFileExists(outName + "00.BMP")) {
+void checkOutputName(std::string& outName, const std::string& firstSequence) {
+    // Only the first number is looked at; higher numbers are overwritten without a question.
+    while (replaceableFileExists(outName + firstSequence + ".BMP")) {
         writeLine(outName + "nn.BMP existiert bereits.");
         writeText(cp437("Überschreiben ? "));
         if (readYesNo()) return;

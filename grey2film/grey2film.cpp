@@ -40,7 +40,8 @@ int runGrey2film() {
     seriesName = askSeriesName("Generierung von .4 Dateien aus .3 - Files",
                                cp437("für Filme mit 4 Graustufen."));
     outName = seriesName;
-    halfFrame = seriesHalfFrame(seriesName);
-    convertSeriesRun(seriesName, seriesBuffer, halfFrame, convertSeries);
+    const long first = firstSeriesNumber(seriesName);
+    halfFrame = seriesHalfFrame(seriesName, first);
+    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, convertSeries);
     return 0;
 }

@@ -97,6 +97,14 @@ bool replaceableFileExists(std::string_view name) {
     return probeOpens(name, pc::dosOpenToWrite);
 }
 
+long nextInRun(std::string_view name, std::string_view extension, long number) {
+    for (;; ++number) {
+        const std::string numbered = std::string(name) + sequenceText(number);
+        if (fileExists(numbered + std::string(extension))) return number;
+        if (!fileExists(numbered + ".9")) return -1;
+    }
+}
+
 // Frame i goes to the buffer 4096 bytes after frame i - 1 in either mode; bytesRead keeps the
 // count of the last read alone, so a caller learns whether the file held every frame.
 void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,

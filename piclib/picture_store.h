@@ -24,6 +24,11 @@ void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& byte
                  bool halfFrame);
 void readBmpHeader(std::string_view name, std::uint8_t* header);
 
+// Grey and dither series share capture's counter, so a dither series NAMEnn.9 leaves a gap in a
+// run of grey series and of the film frames made of them. The number of the run's next file of
+// the extension from number on, past such gaps; -1 where a number with neither file ends it.
+long nextInRun(std::string_view name, std::string_view extension, long number);
+
 // Keeps the file that a store is about to replace as a numbered backup beside it; a failure
 // stops as the store would, at the store's own place.
 void keepBackup(std::string_view operation, std::string_view name);

@@ -39,6 +39,12 @@ void playPass() {
     waitMs(passPauseMs);
 }
 
+// Where a frame is missing, a dither series under its number makes it a gap in the film, not
+// its end: grey and dither series share capture's counter.
+bool isDitherGap(const std::string& numberedName) {
+    return fileExists(numberedName + ".9") && !fileExists(numberedName + ".4");
+}
+
 }  // namespace
 
 void nextPicture() {
@@ -49,8 +55,13 @@ void nextPicture() {
 }
 
 void nextFilmFrame() {
-    readFrames(player.filmName + sequenceText(player.sequenceNumber) + ".4", player.planeBuffer,
-               player.bytesRead, player.halfFrame, pc::planeCount);
+    for (;;) {
+        const std::string name = player.filmName + sequenceText(player.sequenceNumber);
+        readFrames(name + ".4", player.planeBuffer, player.bytesRead, player.halfFrame,
+                   pc::planeCount);
+        if (player.bytesRead == player.frameSize || !isDitherGap(name)) break;
+        ++player.sequenceNumber;
+    }
     ++player.sequenceNumber;
 }
 

@@ -33,6 +33,7 @@ TEST(PlayerFilm, PassEndsAtTheFirstMissingPicture) {
 }
 
 // Reads that take 5 ms each: a frame stays for the delay plus the read, with no other pacing.
+// After the missing frame 03 one look tells that no dither series holds its number.
 TEST(PlayerFilm, FramePeriodIsTheDelayPlusTheRead) {
     PlayerRun run;
     run.openCostMs = 5;
@@ -40,13 +41,14 @@ TEST(PlayerFilm, FramePeriodIsTheDelayPlusTheRead) {
     EXPECT_EQ(run.play({"f", "40"}, 2000), 0);
     const auto startMs = std::stoull(run.playOpens.at(0).substr(run.playOpens[0].find('@') + 1));
     std::vector<std::string> expected;
-    for (std::uint64_t passMs : {startMs, startMs + 3 * 45 + 1005}) {
+    for (std::uint64_t passMs : {startMs, startMs + 3 * 45 + 1010}) {
         for (std::uint64_t n = 0; n < 4; ++n) {
             expected.push_back("f0" + std::to_string(n) + ".4@" + std::to_string(passMs + 45 * n));
         }
+        expected.push_back("f03.9@" + std::to_string(passMs + 3 * 45 + 5));
     }
     EXPECT_EQ(run.playOpens, expected);
-    EXPECT_EQ(run.m.nowMs(), startMs + 2 * (3 * 45 + 1005));
+    EXPECT_EQ(run.m.nowMs(), startMs + 2 * (3 * 45 + 1010));
 }
 
 // A key during frame 02: the delay runs out, 03 is read but not shown, then the pause.
@@ -84,8 +86,12 @@ TEST(PlayerFilm, IncompleteFirstFileIsReadAgainEverySecond) {
         PlayerRun run;
         run.put(c.name, c.bytes);
         EXPECT_EQ(run.play({"f", "10"}, 3500), 0) << c.name;
-        const std::vector<std::string> expected = {c.name + "@0", c.name + "@1000",
-                                                   c.name + "@2000", c.name + "@3000"};
+        std::vector<std::string> expected;
+        for (const char* ms : {"@0", "@1000", "@2000", "@3000"}) {
+            expected.push_back(c.name + ms);
+            // An incomplete film frame may be a gap: no dither series holds its number.
+            if (c.name == "f00.4") expected.push_back("f00.9" + std::string(ms));
+        }
         EXPECT_EQ(run.playOpens, expected) << c.name;
         EXPECT_EQ(run.m.nowMs(), 4000u) << c.name;
         run.expectScreen({{}, false, false, c.status}, "incomplete_" + c.name);

@@ -32,12 +32,16 @@ def finish(program, verdict, label):
 
 
 def converted_series(tree):
-    """The grey series a run converts: 00, 01, ... up to the first one that is missing."""
+    """The grey series a run converts: 00, 01, ... passing over the numbers of dither series, up
+    to the first number with neither file."""
     names, number = [], 0
-    while os.path.exists(tree.picture(f"bild{number:02d}.3")):
-        names.append(f"bild{number:02d}")
+    while True:
+        name = f"bild{number:02d}"
+        if os.path.exists(tree.picture(name + ".3")):
+            names.append(name)
+        elif not os.path.exists(tree.picture(name + ".9")):
+            return names
         number += 1
-    return names
 
 
 def capture_tree(runs, source):

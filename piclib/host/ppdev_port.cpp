@@ -54,7 +54,8 @@ std::string problemWith(const std::string& device, unsigned baseAddress, const c
            "/dev/parport*:\n"
            "    sudo modprobe ppdev\n"
            "    sudo usermod -aG lp $USER    (then log in again)\n"
-           "The port is claimed exclusively, so the printer driver must not hold it:\n"
+           "The port is claimed exclusively: no other program may be using it, and the printer\n"
+           "driver must not hold it:\n"
            "    sudo modprobe -r lp\n";
 }
 

@@ -215,7 +215,7 @@ def port_run(work, vmlinuz, image, binaries, verdict):
         verdict.check(log.status(f"probe {probe}") == 0, f"probe {probe} failed")
     log.has("registers: all as written", "the register values")
     log.has("hold: claimed", "the first claim")
-    log.refused("second-claimant", "could not be claimed", "sudo modprobe -r lp")
+    log.refused("second-claimant", "could not be claimed", "no other program may be using it")
     log.has("parport0: no more devices allowed", "the kernel on the second claim")
     log.refused("outside-lp", "could not be opened: Permission denied", "group lp")
     log.refused("without-ppdev", "could not be opened: No such file or directory",

@@ -7,6 +7,7 @@
 #include "converters/grey_series_run.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
@@ -27,6 +28,7 @@ void convertSeries(const std::string& sequence) {
         showFrame(pc::allPlanes, seriesBuffer + i * frameBufferSize, halfFrame,
                   static_cast<std::uint16_t>(i * frameRowBytes));
     }
+    pc::frameDisplayed();
 }
 
 }  // namespace

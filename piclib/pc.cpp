@@ -17,7 +17,7 @@ namespace {
 Machine* installed = nullptr;
 
 constexpr std::uint64_t showIntervalUs = 16'000;  // about 60 pictures a second
-constexpr unsigned videoWritesPerTick = 256;
+constexpr unsigned videoWritesPerBreakLook = 256;
 constexpr std::uint64_t waitSliceUs = 5'000;  // how promptly a break in the window ends a wait
 constexpr std::size_t longestLine = 255;
 
@@ -27,7 +27,8 @@ constexpr std::size_t longestLine = 255;
     std::abort();
 }
 
-// Looks after the window and shows the planes when they changed, never more often than needed.
+// A resting point of the program: looks after the window and shows the planes when they changed,
+// never more often than needed.
 void tick() {
     installed->display->pollBreak();
     VgaScreen& vga = installed->state.screen;
@@ -52,6 +53,12 @@ void showNow() {
 void showBeforeWait() {
     installed->display->pollBreak();
     if (installed->state.screen.changed) showNow();
+}
+
+// A drawing call is never a resting point: an erase and its redraw reach the window together.
+void drawn(VgaScreen& vga) {
+    vga.changed = true;
+    installed->display->pollBreak();
 }
 
 void requireGraphics() {
@@ -88,14 +95,24 @@ void endOfInput() {
     stopWith(breakStatus);
 }
 
-// Video memory was written: the window catches up now and then, not on every write.
+// Video memory was written: a break asked in the window is looked for now and then.
 void screenWritten() {
     PcState& state = installed->state;
     state.screen.changed = true;
-    if (++state.videoWritesSinceTick >= videoWritesPerTick) {
-        state.videoWritesSinceTick = 0;
-        tick();
+    if (++state.videoWritesSinceBreakLook >= videoWritesPerBreakLook) {
+        state.videoWritesSinceBreakLook = 0;
+        installed->display->pollBreak();
     }
+}
+
+void frameDisplayed() {
+    tick();
+}
+
+bool windowTakesNextPicture() {
+    const VgaScreen& vga = installed->state.screen;
+    return vga.graphicsOn &&
+           installed->clock->nowUs() - installed->state.lastShowUs >= showIntervalUs;
 }
 
 }  // namespace pc
@@ -139,8 +156,7 @@ void Line(int x1, int y1, int x2, int y2) {
             y1 += stepY;
         }
     }
-    vga.changed = true;
-    pc::tick();
+    pc::drawn(vga);
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
@@ -157,16 +173,14 @@ void OutTextXY(int x, int y, std::string_view text) {
             }
         }
     }
-    vga.changed = true;
-    pc::tick();
+    pc::drawn(vga);
 }
 
 void ClearDevice() {
     pc::VgaScreen& vga = pc::screen();
     pc::requireGraphics();
     for (auto& plane : vga.planes) plane.fill(0);
-    vga.changed = true;
-    pc::tick();
+    pc::drawn(vga);
 }
 
 void CloseGraph() {

@@ -97,6 +97,31 @@ TEST(CaptureKeys, EachPassWaitsItsExposureTruncated) {
     }
 }
 
+// The window is handed only finished pictures: an exposure value erased for its successor is
+// always drawn again before the window takes the planes, however the passes fall on its clock.
+TEST(CaptureKeys, WindowNeverSeesTheExposureValueMissing) {
+    const auto drawnIn = [](const pc::VgaScreen& screen, int colour, int left, int right) {
+        for (int y = 220; y < 228; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (pc::colourAt(screen, x, y) == colour) return true;
+            }
+        }
+        return false;
+    };
+    TestMachine m;
+    int shownSinceFirstValue = 0;  // the first pass takes its picture before the value is drawn
+    m.lookAtShows([&](const pc::VgaScreen& screen) {
+        const bool valueDrawn = drawnIn(screen, 2, 440, 480);
+        if (shownSinceFirstValue == 0 && !valueDrawn) return;
+        ++shownSinceFirstValue;
+        EXPECT_TRUE(valueDrawn) << "in picture " << shownSinceFirstValue;
+    });
+    std::string keys;
+    for (int i = 0; i < 12; ++i) keys += "aQqAqa";
+    ASSERT_EQ(runWithKeys(m, keys), 0);
+    EXPECT_GT(shownSinceFirstValue, 50);
+}
+
 TEST(CaptureKeys, ExposureRunsOutToZeroAndNoKeyRaisesIt) {
     TestMachine m;
     ASSERT_EQ(runWithKeys(m, repeated('A', 182)), 0);

@@ -77,9 +77,12 @@ private:
 class TestDisplay final : public Display {
 public:
     bool open() override { return usable_; }
-    void show(const VgaScreen&) override {}
+    void show(const VgaScreen& screen) override {
+        if (look_) look_(screen);
+    }
     void close() override {}
     bool usable_ = true;
+    std::function<void(const VgaScreen&)> look_;
 };
 
 class TestSpeaker final : public Speaker {
@@ -174,6 +177,10 @@ void TestMachine::attach(ParallelDevice& device) {
 }
 void TestMachine::noUsableAdapter() {
     devices_->display.usable_ = false;
+}
+
+void TestMachine::lookAtShows(std::function<void(const VgaScreen&)> look) {
+    devices_->display.look_ = std::move(look);
 }
 
 int TestMachine::run(const std::function<int()>& program) {

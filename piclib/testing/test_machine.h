@@ -44,6 +44,8 @@ public:
 
     void attach(ParallelDevice& device);  // the port device; nothing is connected by default
     void noUsableAdapter();
+    // Called with the planes every time the window is handed a picture.
+    void lookAtShows(std::function<void(const VgaScreen&)> look);
 
     // Runs a program's work function, or any piece of a program, on a PC started afresh, and
     // returns its exit status.
@@ -56,7 +58,7 @@ public:
     std::uint64_t nowUs() const;
     std::uint64_t polls() const;
     VgaScreen& vga();  // this machine's screen, as its last run left it
-    Clock& clock();  // the virtual clock, e.g. for a simulated camera
+    Clock& clock();    // the virtual clock, e.g. for a simulated camera
     FileSystem& files();
     std::string rootDir() const;
     std::string pictureDir() const;  // host path of "..\bilder\"

@@ -124,6 +124,8 @@ bool windowTakesNextPicture();
 
 // Input has ended: the program ends as on a break.
 inline constexpr int breakStatus = 255;
+// A drawing call found the graphics not started: "BGI Error: Graphics not initialized".
+inline constexpr int graphicsNotInitializedStatus = 1;
 [[noreturn]] void endOfInput();
 
 }  // namespace pc

@@ -64,7 +64,7 @@ void drawn(VgaScreen& vga) {
 void requireGraphics() {
     if (installed->state.screen.graphicsOn) return;
     installed->console->write("BGI Error: Graphics not initialized (use InitGraph)\n");
-    stopWith(1);
+    stopWith(graphicsNotInitializedStatus);
 }
 
 void putPixel(VgaScreen& vga, int x, int y, int colour) {

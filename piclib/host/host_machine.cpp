@@ -39,6 +39,14 @@ void explainFailure(const HostFailure& failure, int status, TerminalCharset& cha
     charset.write(stderr, path.string() + ": " + failure.reason + "\n");
 }
 
+// After "BGI Error: Graphics not initialized", why the window did not open, on standard error.
+void explainNoWindow(const SdlWindow& window, int status, std::string_view programName,
+                     TerminalCharset& charset) {
+    if (status != graphicsNotInitializedStatus || window.whyNotOpened().empty()) return;
+    charset.write(stderr, std::string(programName) +
+                              ": the window did not open: " + window.whyNotOpened() + "\n");
+}
+
 // A program's end from inside it ends the process. The window's thread ends first, as SDL may
 // only shut down once nothing else uses it.
 class HostStopper final : public Stopper {
@@ -47,11 +55,13 @@ public:
         if (window) window->close();
         if (status == breakStatus) endOnFreshLine();
         explainFailure(files->lastFailure, status, *charset);
+        explainNoWindow(*window, status, programName, *charset);
         leaveHost();
         std::exit(status);
     }
 
     SdlWindow* window = nullptr;
+    std::string programName;
     const FileSystem* files = nullptr;
     TerminalCharset* charset = nullptr;
 };
@@ -70,6 +80,7 @@ struct HostMachine::Devices {
                  replacements.stopper ? *replacements.stopper : hostStopper),
           console(charset) {
         hostStopper.window = &window;
+        hostStopper.programName = programName;
         hostStopper.files = &files;
         hostStopper.charset = &charset;
         Keyboard* keyboardInUse = replacements.keyboard;

@@ -4,7 +4,9 @@
 #include "piclib/host/sdl_window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <future>
@@ -153,6 +155,35 @@ void closeVideo(Video& video) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+constexpr std::string_view tooManyOpenFiles =
+    "too many open files (raise the limit with ulimit -n)";
+
+// A window needs a few descriptors of its own: the display's connection and SDL's pipes.
+bool descriptorsToSpare() {
+    constexpr int needed = 4;
+    int opened[needed];
+    int count = 0;
+    while (count < needed && (opened[count] = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0) {
+        ++count;
+    }
+    for (int i = 0; i < count; ++i) ::close(opened[i]);
+    return count == needed;
+}
+
+std::string displayVariable(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value ? value : "";
+}
+
+// Why no window opened, in words that tell the user what to mend.
+std::string whyNoWindow() {
+    if (!descriptorsToSpare()) return std::string(tooManyOpenFiles);
+    const std::string display = displayVariable("DISPLAY");
+    const std::string wayland = displayVariable("WAYLAND_DISPLAY");
+    if (display.empty() && wayland.empty()) return "no display: DISPLAY is not set";
+    return "the display " + (display.empty() ? wayland : display) + " refused the connection";
+}
+
 // What the display's libraries print while SDL looks for a display and sets up the window stays
 // off the console; the program waits meanwhile, so nothing of its own is lost.
 bool openVideo(const std::string& title, Video& video) {
@@ -276,10 +307,10 @@ void takeEvents(Video& video, KeyQueue& keys) {
 // The window's thread: SDL wants its video calls and the event loop on the thread that started
 // its video, so all of them are made here, from opening to closing.
 void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
-               std::promise<bool> opened) {
+               std::promise<std::string> opened) {
     Video video;
     const bool usable = openVideo(title, video);
-    opened.set_value(usable);
+    opened.set_value(usable ? std::string() : whyNoWindow());
     if (!usable) return;
     Clock::time_point showFrom = Clock::now();
     for (;;) {
@@ -297,7 +328,7 @@ void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
 // Breaks, kills and suspends belong to the program's thread, where the terminal handles them.
 // No thread comes back where none could be started.
 std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
-                                std::promise<bool> opened) {
+                                std::promise<std::string> opened) {
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
@@ -327,11 +358,16 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::open() {
     if (mailbox_) return true;
     auto mailbox = std::make_unique<WindowMailbox>();
-    std::promise<bool> opened;
-    std::future<bool> answer = opened.get_future();
+    std::promise<std::string> opened;
+    std::future<std::string> answer = opened.get_future();
     thread_ = startWithoutSignals(title_, *mailbox, keys_, std::move(opened));
-    if (!thread_.joinable()) return false;
-    if (!answer.get()) {
+    if (!thread_.joinable()) {
+        whyNotOpened_ = descriptorsToSpare() ? "its thread could not be started"
+                                             : std::string(tooManyOpenFiles);
+        return false;
+    }
+    whyNotOpened_ = answer.get();
+    if (!whyNotOpened_.empty()) {
         thread_.join();
         return false;
     }

@@ -24,6 +24,9 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     bool open() override;  // false where SDL finds no display
+    // After a failed open: why no window opened (too many open files, no display, a display
+    // that refused the connection); empty while none failed.
+    const std::string& whyNotOpened() const { return whyNotOpened_; }
     void show(const VgaScreen& screen) override;
     void close() override;
     void pollBreak() override;
@@ -34,6 +37,7 @@ private:
     Stopper& stopper_;
     std::unique_ptr<WindowMailbox> mailbox_;  // there while the window is open
     std::thread thread_;
+    std::string whyNotOpened_;
 };
 
 }  // namespace pc

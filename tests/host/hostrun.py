@@ -3,6 +3,7 @@ import ctypes
 import ctypes.util
 import fcntl
 import os
+import resource
 import select
 import shutil
 import signal
@@ -130,14 +131,24 @@ def _take_terminal():
     fcntl.ioctl(1, termios.TIOCSCTTY, 0)
 
 
+def _start(open_files):
+    """What the child does before the program starts: take its terminal, and where asked, start
+    with a limit of open descriptors."""
+    def start():
+        _take_terminal()
+        if open_files is not None:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
+    return start
+
+
 class TerminalRun(ProgramRun):
     """A program started in a tree's work/, on a pseudo terminal as a user's shell would start it.
     With piped_input its standard input is a pipe that holds those bytes and then ends; env adds
-    to the environment (a locale, say)."""
+    to the environment (a locale, say); open_files is a limit of open descriptors from its start."""
 
     poll_s = 0.005
 
-    def __init__(self, binary, tree, display=None, piped_input=None, env=None):
+    def __init__(self, binary, tree, display=None, piped_input=None, env=None, open_files=None):
         super().__init__(binary, tree)
         self.master, self.slave = os.openpty()
         self.found = _distinct_terminal_state(self.slave)
@@ -154,7 +165,8 @@ class TerminalRun(ProgramRun):
             os.close(feed)
         self.process = subprocess.Popen([binary], cwd=tree.work, stdin=stdin,
                                         stdout=self.slave, stderr=self.slave, env=environment,
-                                        start_new_session=True, preexec_fn=_take_terminal)
+                                        start_new_session=True,
+                                        preexec_fn=_start(open_files))
         if stdin != self.slave:
             os.close(stdin)
         self.display = display

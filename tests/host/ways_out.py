@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every way out of the real programs leaves the terminal as it was found and the pictures whole:
 a normal end, a run-time error in text mode and in key mode, a bad number, the end of input on
-the terminal (Ctrl+D) and from a pipe, and no usable display.
+the terminal (Ctrl+D) and from a pipe, no usable display and too few descriptors, each with the
+reason why the window did not open.
 
 Usage: ways_out.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import os
@@ -24,8 +25,13 @@ class Row:
     text: str = ""  # in the terminal's output
     files: dict = field(default_factory=dict)  # pictures before the run: bytes, or OUTSIDE
     written: dict = field(default_factory=dict)  # pictures the run writes whole: their sizes
-    display: bool = True
+    display: object = True  # the test's X screen; False: none; a name: a display with no server
     piped: str = None  # standard input from a pipe that holds this and ends
+    open_files: int = None  # a limit of open descriptors from the start
+
+
+# The report of a drawing call without graphics, and the line on standard error after it.
+NO_GRAPHICS = "BGI Error: Graphics not initialized (use InitGraph)\r\n"
 
 
 def series(half):
@@ -65,7 +71,23 @@ ROWS = [
         [("type", "grau\n"), ("file", "grau00.4"), ("type", "\x04")], 255,
         files={"grau00.3": series(False)}, written={"grau00.4": 16384}),
     Row("capture: no usable display", "capture", [("type", "\nV\n")], 1,
-        "BGI Error: Graphics not initialized (use InitGraph)", display=False),
+        NO_GRAPHICS + "capture: the window did not open: no display: DISPLAY is not set",
+        display=False),
+    Row("capture: the display refuses the connection", "capture", [("type", "\nV\n")], 1,
+        NO_GRAPHICS + "capture: the window did not open: the display :97 refused the connection",
+        display=":97"),
+] + [
+    Row(f"{program}: too few descriptors from the start", program, steps, 1,
+        NO_GRAPHICS + f"{program}: the window did not open: too many open files", files=files,
+        open_files=5)
+    for program, steps, files in [
+        ("capture", [("type", "\nV\n")], {}),
+        ("grey2bmp", [("type", "grau\n")], {"grau00.3": series(False)}),
+        ("grey2film", [("type", "grau\n")], {"grau00.3": series(False)}),
+        ("player", [("type", "film\n"), ("text", "Verzögerungszeit"), ("type", "0\n")],
+         {"film00.4": os.urandom(16384)}),
+    ]
+] + [
     Row("capture: piped input ends in the live view", "capture", [], 255,
         written={"bild00.BMP": 4158}, piped="\nV\n "),
     Row("capture: piped input ends at the store question", "capture", [], 255,
@@ -114,8 +136,9 @@ def check_row(row, binaries, screen, scratch, check):
     lay_out(tree, row.files)
     before = tree.contents()
     outside = outside_bytes(tree)
-    run = hostrun.TerminalRun(binaries[row.program], tree, screen.display if row.display else None,
-                              row.piped)
+    display = screen.display if row.display is True else row.display or None
+    run = hostrun.TerminalRun(binaries[row.program], tree, display, row.piped,
+                              open_files=row.open_files)
     try:
         perform(run, row.steps)
         status = run.end()
@@ -136,8 +159,21 @@ def check_row(row, binaries, screen, scratch, check):
         run.close()
 
 
+def sanitized(binary):
+    with open(binary, "rb") as program:
+        return b"__ubsan_handle_" in program.read()
+
+
 def main():
-    hostrun.check_rows("ways-out-", [(row.name, row) for row in ROWS], check_row)
+    # The sanitizers' runtime needs descriptors of its own, so it cannot start a program at a
+    # limit of 5: those rows are for the build without them.
+    rows = ROWS
+    if sanitized(sys.argv[1]):
+        rows = [row for row in ROWS if row.open_files is None]
+        for row in ROWS:
+            if row.open_files is not None:
+                print(f"SKIP {row.name}: the sanitizer runtime needs descriptors of its own")
+    hostrun.check_rows("ways-out-", [(row.name, row) for row in rows], check_row)
 
 
 if __name__ == "__main__":

@@ -131,3 +131,21 @@ std::string utf8(std::string_view cp437Text) {
     }
     return out;
 }
+
+std::string withControlGlyphs(std::string_view utf8Text) {
+    std::string out;
+    out.reserve(utf8Text.size());
+    for (const char c : utf8Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            out += ' ';
+        } else if (byte < 0x20) {
+            appendUtf8(out, controlSymbols[byte - 1]);
+        } else if (byte == 0x7F) {
+            appendUtf8(out, houseSymbol);
+        } else {
+            out += c;  // UTF-8 sequences hold no bytes below 0x80
+        }
+    }
+    return out;
+}

@@ -26,3 +26,6 @@ struct Utf8Step {
     std::size_t length;  // bytes taken; for needsMore, the bytes there are
 };
 Utf8Step decodeUtf8(std::string_view bytes);
+// UTF-8 text with its control bytes (0 to 31 and 127) as the glyphs that the screen shows for
+// them (☺, ♥, ←, ⌂, …; a blank for 0), so that no terminal takes them as commands.
+std::string withControlGlyphs(std::string_view utf8Text);

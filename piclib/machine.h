@@ -29,6 +29,9 @@ class Console {
 public:
     virtual ~Console() = default;
     virtual void write(std::string_view text) = 0;
+    // Text the user typed: every byte as the glyph the screen has for it, so that a control
+    // byte or an escape sequence is seen, never obeyed by a terminal.
+    virtual void writeGlyphs(std::string_view text) { write(text); }
     virtual void clear() = 0;
 };
 

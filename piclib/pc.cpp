@@ -336,8 +336,8 @@ void runtimeError(int code, std::string_view place) {
     std::string report = "Runtime error ";
     report += number;
     report += " at ";
-    report += place;
-    report += ".\n";
     installed->console->write(report);
+    installed->console->writeGlyphs(place);  // names as typed
+    installed->console->write(".\n");
     pc::stopWith(code);
 }

@@ -44,6 +44,17 @@ TEST(Codepage, ScreenSymbolsOfTheControlBytesConvertToThoseBytes) {
     EXPECT_EQ(cp437("☺♥►◄▲▼⌂"), "\x01\x03\x10\x11\x1E\x1F\x7F");
 }
 
+// Every control byte becomes the symbol that stands for it in the code page, which maps back
+// to the byte; text around it, umlauts too, stays as it is.
+TEST(Codepage, ControlBytesCanBeShownAsTheirGlyphs) {
+    for (int b = 1; b < 0x20; ++b) {
+        const std::string glyph = withControlGlyphs(std::string(1, static_cast<char>(b)));
+        EXPECT_EQ(cp437(glyph), std::string(1, static_cast<char>(b))) << "byte " << b;
+        EXPECT_GT(glyph.size(), 1u) << "byte " << b;
+    }
+    EXPECT_EQ(withControlGlyphs(std::string("a\0b\x1b]0;Bäume\x07\x7f", 15)), "a b←]0;Bäume•⌂");
+}
+
 TEST(Codepage, EveryByteSurvivesTheRoundTrip) {
     for (int b = 0; b < 256; ++b) {
         const std::string byte(1, static_cast<char>(b));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "piclib/codepage.h"
 #include "piclib/dos_files.h"
 #include "piclib/host/command_line.h"
 #include "piclib/host/host_clock.h"
@@ -36,15 +37,15 @@ void leaveHost() {
 void explainFailure(const HostFailure& failure, int status, TerminalCharset& charset) {
     if (failure.code != status || failure.hostPath.empty()) return;
     const auto path = std::filesystem::absolute(failure.hostPath).lexically_normal();
-    charset.write(stderr, path.string() + ": " + failure.reason + "\n");
+    charset.write(stderr, withControlGlyphs(path.string()) + ": " + failure.reason + "\n");
 }
 
 // After "BGI Error: Graphics not initialized", why the window did not open, on standard error.
 void explainNoWindow(const SdlWindow& window, int status, std::string_view programName,
                      TerminalCharset& charset) {
     if (status != graphicsNotInitializedStatus || window.whyNotOpened().empty()) return;
-    charset.write(stderr, std::string(programName) +
-                              ": the window did not open: " + window.whyNotOpened() + "\n");
+    charset.write(stderr, std::string(programName) + ": the window did not open: " +
+                              withControlGlyphs(window.whyNotOpened()) + "\n");
 }
 
 // A program's end from inside it ends the process. The window's thread ends first, as SDL may

@@ -199,7 +199,15 @@ void TerminalConsole::write(std::string_view text) {
         if (i < text.size()) out += text[i];
         from = i + 1;
     }
-    if (charset_) out = charset_->fromUtf8(out);
+    emit(std::move(out));
+}
+
+void TerminalConsole::writeGlyphs(std::string_view text) {
+    emit(withControlGlyphs(utf8(text)));
+}
+
+void TerminalConsole::emit(std::string utf8Text) {
+    std::string out = charset_ ? charset_->fromUtf8(utf8Text) : std::move(utf8Text);
     if (!out.empty()) cursorAtLineStart = out.back() == '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);

@@ -51,9 +51,11 @@ class TerminalConsole final : public Console {
 public:
     explicit TerminalConsole(TerminalCharset& charset);
     void write(std::string_view text) override;
+    void writeGlyphs(std::string_view text) override;
     void clear() override;
 
 private:
+    void emit(std::string utf8Text);
     TerminalCharset* charset_;  // null when standard output is no terminal
 };
 

@@ -28,6 +28,7 @@ class Row:
     display: object = True  # the test's X screen; False: none; a name: a display with no server
     piped: str = None  # standard input from a pipe that holds this and ends
     open_files: int = None  # a limit of open descriptors from the start
+    absent: tuple = ()  # not in the terminal's output
 
 
 # The report of a drawing call without graphics, and the line on standard error after it.
@@ -58,6 +59,11 @@ ROWS = [
         files={"film00.4": os.urandom(16384), "film01.4": os.urandom(16384)}),
     Row("grey2film: run-time error in text mode", "grey2film", [("type", "grau\n")], 2,
         "Runtime error 002 at open ..\\bilder\\grau00.3."),
+    # An escape sequence that would set the terminal's title, a bell and a tab in the name: the
+    # report and the host's line after it show their glyphs.
+    Row("grey2film: run-time error for a name with control bytes", "grey2film", [], 2,
+        "Runtime error 002 at open ..\\bilder\\a←]0;T•○b00.3.\r\n/", piped="a\x1b]0;T\x07\tb\n",
+        absent=("\x1b]", "\x07", "\t")),
     Row("capture: run-time error in key mode, a link under the picture's name", "capture",
         [("type", "\n"), ("text", "(H)alb"), ("type", "V\n"), ("key mode", None), ("type", " ")],
         5, "Runtime error 005 at storePicture ..\\bilder\\bild00.BMP.",
@@ -147,6 +153,8 @@ def check_row(row, binaries, screen, scratch, check):
         check(run.terminal_as_found(), "the terminal was not left as found")
         check(row.text in run.output(),
               f"{row.text!r} not in the terminal's output {run.output()!r}")
+        for raw in row.absent:
+            check(raw not in run.output(), f"{raw!r} reached the terminal: {run.output()!r}")
         after = tree.contents()
         check(outside_bytes(tree) == outside, "a file outside changed")
         for name, content in before.items():

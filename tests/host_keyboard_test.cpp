@@ -50,6 +50,16 @@ private:
     std::array<struct sigaction, 3> savedActions_{};
 };
 
+// The host keyboard on piped standard input, with the window's queue beside it.
+struct PipedKeyboard {
+    PipedInput input;
+    pc::TerminalCharset charset{"UTF-8"};
+    pc::Terminal terminal{charset};
+    pc::KeyQueue keys;
+    SilentConsole console;
+    pc::HostKeyboard keyboard{terminal, keys, console};
+};
+
 TEST(HostKeyboard, AWaitForAKeyWakesForTheWindow) {
     struct Case {
         const char* what;
@@ -61,12 +71,8 @@ TEST(HostKeyboard, AWaitForAKeyWakesForTheWindow) {
         {"a break asked in the window", [](pc::KeyQueue& keys) { keys.askBreak(); }, std::nullopt},
     };
     for (const Case& c : cases) {
-        PipedInput input;
-        pc::TerminalCharset charset("UTF-8");
-        pc::Terminal terminal(charset);
-        pc::KeyQueue keys;
-        SilentConsole console;
-        pc::HostKeyboard keyboard(terminal, keys, console);
+        PipedKeyboard piped;
+        auto& [input, charset, terminal, keys, console, keyboard] = piped;
         auto key = std::async(std::launch::async, [&keyboard] { return keyboard.waitKey(); });
         std::this_thread::sleep_for(20ms);  // most likely waiting by now; either way it must wake
         std::thread window(c.window, std::ref(keys));
@@ -80,3 +86,25 @@ TEST(HostKeyboard, AWaitForAKeyWakesForTheWindow) {
 }
 
 }  // namespace
+
+// In a line a 0 is the start of an extended key only where a cursor or function key's scan code
+// follows it: that key has no place in the line. Any other 0 is the NUL character, kept as typed,
+// so that the name it is in stands for no file rather than for a shorter one.
+TEST(HostKeyboard, ALineKeepsATypedNulAndDropsExtendedKeys) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string typed;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a\0b\n"s, "a\0b"s},    {"a\0\n"s, "a\0"s},
+        {"\0\0b\n"s, "\0\0b"s},  {"a\0Kb\n"s, "ab"},  // cursor left
+        {"a\0;\0Db\n"s, "ab"},                        // F1, F10
+        {"a\0\0Sb\n"s, "a\0b"s},                      // a NUL, then Delete
+    };
+    for (const Case& c : cases) {
+        PipedKeyboard piped;
+        for (const char byte : c.typed) piped.input.type(byte);
+        EXPECT_EQ(piped.keyboard.readLine(), c.line) << testing::PrintToString(c.typed);
+    }
+}

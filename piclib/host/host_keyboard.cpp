@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -86,11 +87,24 @@ std::optional<std::string> HostKeyboard::readLine() {
         terminal_.lineMode();
     }
     std::string line;
+    const auto add = [this, &line](const QueuedKey& key) {
+        if (line.size() >= longestLine) return;
+        line += static_cast<char>(key.byte);
+        if (key.echo) console_.writeGlyphs(std::string_view(&line.back(), 1));
+    };
+    // A 0 starts an extended key, which has no place in a line, only where a cursor or function
+    // key's scan code follows it; any other 0 is the NUL character typed, kept as typed.
+    std::optional<QueuedKey> zero;
     for (;;) {
         while (!keys_.empty()) {
             const QueuedKey key = keys_.take();
-            if (key.byte == 0) {  // an extended key has no place in a line
-                if (!keys_.empty()) keys_.take();
+            if (zero) {
+                const QueuedKey typedZero = *std::exchange(zero, std::nullopt);
+                if (isExtendedScanCode(key.byte)) continue;
+                add(typedZero);
+            }
+            if (key.byte == 0) {
+                zero = key;
             } else if (key.byte == enterKey) {
                 if (key.echo) console_.write("\n");
                 return line;
@@ -98,13 +112,15 @@ std::optional<std::string> HostKeyboard::readLine() {
                 if (line.empty()) continue;
                 line.pop_back();
                 console_.write("\b \b");
-            } else if (line.size() < longestLine) {
-                line += static_cast<char>(key.byte);
-                if (key.echo) console_.write(std::string_view(&line.back(), 1));
+            } else {
+                add(key);
             }
         }
         if (keys_.breakAsked()) return std::nullopt;
-        if (inputEnded_) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (inputEnded_) {
+            if (zero) add(*zero);
+            return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        }
         takeInput(-1);
     }
 }

@@ -29,6 +29,19 @@ constexpr std::uint8_t functionKey(int n) {  // Fn, n from 1 to 10
 }
 }  // namespace scanCode
 
+// The scan codes that the keys of the terminal and the window give after the 0: F1 to F10 and
+// the cursor block. Behind any other byte a 0 is the NUL character.
+constexpr bool isExtendedScanCode(std::uint8_t code) {
+    constexpr std::uint8_t cursorBlock[] = {
+        scanCode::home, scanCode::up,   scanCode::pageUp,   scanCode::left,   scanCode::right,
+        scanCode::end,  scanCode::down, scanCode::pageDown, scanCode::insert, scanCode::del};
+    if (code >= scanCode::functionKey(1) && code <= scanCode::functionKey(10)) return true;
+    for (const std::uint8_t key : cursorBlock) {
+        if (code == key) return true;
+    }
+    return false;
+}
+
 inline constexpr std::uint8_t enterKey = 13;
 inline constexpr std::uint8_t backspaceKey = 8;
 inline constexpr std::uint8_t escapeKey = 27;

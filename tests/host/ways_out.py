@@ -61,6 +61,10 @@ ROWS = [
         "Runtime error 002 at open ..\\bilder\\grau00.3."),
     # An escape sequence that would set the terminal's title, a bell and a tab in the name: the
     # report and the host's line after it show their glyphs.
+    # A NUL in a name stands for no file: capture stops at the first store, with the NUL as the
+    # blank that the screen shows for it, and stores nothing under a shorter name.
+    Row("capture: a NUL typed into the name", "capture", [], 3,
+        "Runtime error 003 at storePicture ..\\bilder\\a b00.BMP.", piped="a\0b\nV\n "),
     Row("grey2film: run-time error for a name with control bytes", "grey2film", [], 2,
         "Runtime error 002 at open ..\\bilder\\a←]0;T•○b00.3.\r\n/", piped="a\x1b]0;T\x07\tb\n",
         absent=("\x1b]", "\x07", "\t")),

@@ -94,16 +94,17 @@ std::optional<std::string> HostKeyboard::readLine() {
     };
     // A 0 starts an extended key, which has no place in a line, only where a cursor or function
     // key's scan code follows it; any other 0 is the NUL character typed, kept as typed.
-    std::optional<QueuedKey> zero;
+    bool afterZero = false;
+    QueuedKey zero{0, false};
     for (;;) {
         while (!keys_.empty()) {
             const QueuedKey key = keys_.take();
-            if (zero) {
-                const QueuedKey typedZero = *std::exchange(zero, std::nullopt);
+            if (std::exchange(afterZero, false)) {
                 if (isExtendedScanCode(key.byte)) continue;
-                add(typedZero);
+                add(zero);
             }
             if (key.byte == 0) {
+                afterZero = true;
                 zero = key;
             } else if (key.byte == enterKey) {
                 if (key.echo) console_.write("\n");
@@ -118,7 +119,7 @@ std::optional<std::string> HostKeyboard::readLine() {
         }
         if (keys_.breakAsked()) return std::nullopt;
         if (inputEnded_) {
-            if (zero) add(*zero);
+            if (afterZero) add(zero);
             return line.empty() ? std::nullopt : std::optional<std::string>(line);
         }
         takeInput(-1);

@@ -27,7 +27,11 @@ FilmRun::FilmRun(std::string baseName, bool pictures)
     : baseName_(std::move(baseName)), pictures_(pictures) {}
 
 std::string FilmRun::pathOf(int number) {
-    const std::string path = baseName_ + sequenceText(number) + (pictures_ ? ".BMP" : ".4");
+    return pathOf(number, pictures_ ? ".BMP" : ".4");
+}
+
+std::string FilmRun::pathOf(int number, std::string_view extension) {
+    const std::string path = baseName_ + sequenceText(number) + std::string(extension);
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) return path;
     const std::filesystem::path asTyped(path);
@@ -47,6 +51,19 @@ std::string FilmRun::pathOf(int number) {
     return asTyped.has_parent_path() ? (folder / match->second).string() : match->second;
 }
 
+// Grey and dither series share capture's counter: in a film of film frames, a number that a
+// dither series holds and no frame does is passed over, as the player passes over it.
+bool FilmRun::isDitherGap(int number) {
+    struct stat status {};
+    return !pictures_ && ::stat(pathOf(number, ".9").c_str(), &status) == 0 &&
+           ::stat(pathOf(number).c_str(), &status) != 0;
+}
+
+int FilmRun::frameNumberFrom(int number) {
+    while (isDitherGap(number)) ++number;
+    return number;
+}
+
 // A frame is complete when its last read gives a whole frame of the mode, as in the player.
 bool FilmRun::complete(const std::string& path) {
     const std::size_t count = (pictures_ ? 1 : filmPlaneCount) * frameSize(halfFrame_);
@@ -57,8 +74,8 @@ bool FilmRun::complete(const std::string& path) {
 }
 
 bool FilmRun::start(std::string& reason) {
-    number_ = 0;
-    firstFile_ = pathOf(0);
+    number_ = frameNumberFrom(0);
+    firstFile_ = pathOf(number_);
     std::uint8_t header[bmpSizeFieldEnd] = {};
     std::size_t got = 0;
     if (const int error = readHostPrefix(firstFile_, 0, header, sizeof header, got)) {
@@ -85,6 +102,7 @@ bool FilmRun::start(std::string& reason) {
 }
 
 bool FilmRun::next(Picture& picture) {
+    number_ = frameNumberFrom(number_);
     if (!complete(pathOf(number_++))) return false;
     picture = pictures_ ? singlePicture(bytes_.data(), halfFrame_)
                         : filmFramePicture(bytes_.data(), halfFrame_);
@@ -95,10 +113,12 @@ int FilmRun::countFrames() {
     const std::size_t needed =
         pictures_ ? monoHeaderSize + frameSize(halfFrame_) : filmPlaneCount * frameSize(halfFrame_);
     int count = 0;
-    for (struct stat status{}; ::stat(pathOf(count).c_str(), &status) == 0 &&
-                               S_ISREG(status.st_mode) &&
-                               static_cast<std::size_t>(status.st_size) >= needed;) {
+    for (int number = frameNumberFrom(0);; number = frameNumberFrom(number + 1)) {
+        struct stat status {};
+        if (::stat(pathOf(number).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            static_cast<std::size_t>(status.st_size) < needed) {
+            return count;
+        }
         ++count;
     }
-    return count;
 }

@@ -67,6 +67,29 @@ TEST(ExporterFilm, OnePassOfFilmFramesLoopsWithTheDelayAndThePause) {
     }
 }
 
+// Grey and dither series share one counter: a number held by a dither series is passed over,
+// and a film that begins with one takes its mode from its first frame. A number with neither
+// file still ends the pass.
+TEST(ExporterFilm, NumbersOfDitherSeriesArePassedOver) {
+    for (const bool halfFrame : {true, false}) {
+        const std::string what = halfFrame ? "half" : "full";
+        ExportFolder folder;
+        const Bytes dither(9 * frameSize(halfFrame), 0x5A);
+        folder.write("hof00.9", dither);
+        folder.write("hof01.4", filmFrame(halfFrame, 1));
+        folder.write("hof02.9", dither);
+        folder.write("hof03.9", dither);
+        folder.write("hof04.4", filmFrame(halfFrame, 4));
+        folder.write("hof06.4", filmFrame(halfFrame, 6));
+        const ExportRun run = folder.run({"--film", "hof"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const GifFilmRead film = readGif(folder.path("hof.gif"));
+        ASSERT_EQ(film.frames.size(), 2u) << what;
+        expectFilmFrame(film.frames[0], halfFrame, 1, what + ", frame 0");
+        expectFilmFrame(film.frames[1], halfFrame, 4, what + ", frame 1");
+    }
+}
+
 // The mode comes from number 00 alone: a full-size picture in a half film is shown from its
 // first pixel bytes, a half-size one in a full film ends the pass. Old names in capitals are
 // found under the name typed in lower case.

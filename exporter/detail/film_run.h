@@ -1,9 +1,11 @@
 // The numbered run of a film as the player finds it: film frames NAMEnn.4 or single pictures
-// NAMEnn.BMP, the mode from number 00, a pass ending at the first number missing or incomplete.
+// NAMEnn.BMP, the mode from number 00 (for film frames, the first number no dither series
+// holds), a pass ending at the first number missing or incomplete.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +16,7 @@ public:
     // baseName is a host path without the number, such as ../bilder/hof.
     FilmRun(std::string baseName, bool pictures);
 
-    // Decides the mode from number 00. False with the reason when the run has no frame.
+    // Decides the mode from the first frame. False with the reason when the run has no frame.
     bool start(std::string& reason);
     // The next frame of the pass; false at its end.
     bool next(Picture& picture);
@@ -25,6 +27,9 @@ public:
 
 private:
     std::string pathOf(int number);
+    std::string pathOf(int number, std::string_view extension);
+    bool isDitherGap(int number);
+    int frameNumberFrom(int number);  // the first number from here that no dither series holds
     bool complete(const std::string& path);
 
     std::string baseName_;

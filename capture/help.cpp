@@ -1,10 +1,8 @@
-// capture's --help, in German as the program speaks.
+// What capture's --help says of the program itself, in German as the program speaks.
 #include "capture/capture.h"
 
-extern const std::string_view captureHelp = R"(Aufruf: capture [--help | --version]
-        bitcam capture   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)
-
-Das Kameraprogramm der Ein-Bit-Kamera am Parallelport 0x278: zeigt das Bild des
+extern const std::string_view captureHelp =
+    R"(Das Kameraprogramm der Ein-Bit-Kamera am Parallelport 0x278: zeigt das Bild des
 Sensors laufend an, verlängert oder verkürzt die Belichtungszeit, ändert den
 Kontrastfaktor und speichert Einzelbilder, Grau- und Ditherserien. Ohne Port an
 0x278 wird die Kamera simuliert.
@@ -24,7 +22,6 @@ Tasten im Fenster oder im Terminal:
   v          Selbstauslöser (3 Aufnahmen nach 6 Sekunden)
   K / k      Kontrastfaktor erhöhen / vermindern
   E          Programmende, danach Return drücken
-  F11        nur im Fenster: ganzer Bildschirm und zurück (auch Alt+Enter)
 
 Dateien in ../bilder/: NAMEnn.BMP (Einzelbild), NAMEnn.3 (Grauserie),
 NAMEnn.9 (Ditherserie). Ersetzte Dateien bleiben als NAMEnn.BMP.~1~ usw.
@@ -32,10 +29,4 @@ NAMEnn.9 (Ditherserie). Ersetzte Dateien bleiben als NAMEnn.BMP.~1~ usw.
 Exit-Status: 0 normales Ende; 1 keine Grafik oder Port nicht nutzbar;
 2 falsches Argument; 2 bis 101 Laufzeitfehler mit diesem DOS-Fehlercode;
 255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-
-Optionen:
-  --help     diese Hilfe
-  --version  Name und Version
-
-Handbuch: man capture
 )";

@@ -1,10 +1,8 @@
-// grey2bmp's --help, in German as the program speaks.
+// What grey2bmp's --help says of the program itself, in German as the program speaks.
 #include "grey2bmp/grey2bmp.h"
 
-extern const std::string_view grey2bmpHelp = R"(Aufruf: grey2bmp [--help | --version]
-        bitcam grey2bmp   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)
-
-Generierung von Bitmap-Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
+extern const std::string_view grey2bmpHelp =
+    R"(Generierung von Bitmap-Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
 ../bilder/: jede Serie wird ein 16-Farben-Bild OUTNAMEnn.BMP in 4 Graustufen zur
 Weiterbearbeitung, bis eine Nummer fehlt.
 
@@ -17,10 +15,4 @@ Im Fenster stehen die drei Aufnahmen jeder Serie; am Ende Return drücken.
 Exit-Status: 0 normales Ende; 1 keine Grafik; 2 falsches Argument oder NAME00.3
 fehlt; 3 bis 101 Laufzeitfehler mit diesem DOS-Fehlercode;
 255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-
-Optionen:
-  --help     diese Hilfe
-  --version  Name und Version
-
-Handbuch: man grey2bmp
 )";

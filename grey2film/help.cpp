@@ -1,10 +1,8 @@
-// grey2film's --help, in German as the program speaks.
+// What grey2film's --help says of the program itself, in German as the program speaks.
 #include "grey2film/grey2film.h"
 
-extern const std::string_view grey2filmHelp = R"(Aufruf: grey2film [--help | --version]
-        bitcam grey2film   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)
-
-Generierung von .4 Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
+extern const std::string_view grey2filmHelp =
+    R"(Generierung von .4 Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
 ../bilder/: jede Serie wird ein Filmbild NAMEnn.4 mit 4 Graustufen für den
 player, bis eine Nummer fehlt. Vorhandene Filmbilder werden ersetzt.
 
@@ -15,10 +13,4 @@ Im Fenster steht jedes Filmbild, wie es entsteht; am Ende Return drücken.
 Exit-Status: 0 normales Ende; 1 keine Grafik; 2 falsches Argument oder NAME00.3
 fehlt; 3 bis 101 Laufzeitfehler mit diesem DOS-Fehlercode;
 255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-
-Optionen:
-  --help     diese Hilfe
-  --version  Name und Version
-
-Handbuch: man grey2film
 )";

@@ -1,10 +1,8 @@
-// player's --help, in German as the program speaks.
+// What player's --help says of the program itself, in German as the program speaks.
 #include "player/player.h"
 
-extern const std::string_view playerHelp = R"(Aufruf: player [--help | --version]
-        bitcam player   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)
-
-Zeigt die Einzelbilder NAME00.BMP, NAME01.BMP, ... oder die Filmbilder
+extern const std::string_view playerHelp =
+    R"(Zeigt die Einzelbilder NAME00.BMP, NAME01.BMP, ... oder die Filmbilder
 NAME00.4, NAME01.4, ... aus ../bilder/ nacheinander als endlosen Film.
 
 Dialog im Terminal:
@@ -17,10 +15,4 @@ Eine Taste im Fenster oder im Terminal beendet den Film.
 Exit-Status: 0 normales Ende, auch nach "Keine Dateien gefunden";
 1 keine Grafik; 2 falsches Argument; 2 bis 201 Laufzeitfehler mit diesem Code;
 255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-
-Optionen:
-  --help     diese Hilfe
-  --version  Name und Version
-
-Handbuch: man player
 )";

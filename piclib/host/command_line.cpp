@@ -11,6 +11,20 @@ namespace {
 constexpr std::string_view helpOption = "--help";
 constexpr std::string_view versionOption = "--version";
 
+// Every program's help: how it is called, then what the program says of itself, then what all
+// four share.
+std::string wholeHelp(const std::string& program, std::string_view help) {
+    std::string text = "Aufruf: " + program + " [--help | --version]\n        bitcam " + program +
+                       "   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)\n\n";
+    text += help;
+    text +=
+        "\nIm Fenster schaltet F11 (auch Alt+Enter) auf den ganzen Bildschirm und zurück.\n"
+        "\nOptionen:\n  --help     diese Hilfe\n  --version  Name und Version\n"
+        "\nHandbuch: man " +
+        program + "\n";
+    return text;
+}
+
 }  // namespace
 
 std::optional<int> answerCommandLine(std::span<const char* const> arguments, std::string_view name,
@@ -26,7 +40,7 @@ std::optional<int> answerCommandLine(std::span<const char* const> arguments, std
         return wrongArgumentStatus;
     }
     if (arguments.front() == helpOption) {
-        charset.write(stdout, help);
+        charset.write(stdout, wholeHelp(program, help));
     } else {
         charset.write(stdout, program + " " + BITCAM_VERSION + "\n");
     }

@@ -16,7 +16,8 @@ constexpr int wrongArgumentStatus = 2;
 // Answers the arguments (without the program's own name) of the program called name: nothing
 // when there are none, so the program runs as it always has; else the status after the help or
 // the version went to standard output, or after a one-line German message on standard error
-// refused an argument. help is the program's help text, in UTF-8.
+// refused an argument. help is what the program's help says of it, in UTF-8; the call, the
+// window's keys, the options and the manual page are added around it.
 std::optional<int> answerCommandLine(std::span<const char* const> arguments, std::string_view name,
                                      std::string_view help, TerminalCharset& charset);
 

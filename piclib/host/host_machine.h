@@ -58,7 +58,7 @@ struct HostProgram {
     int (*work)();
     std::string_view name;
     bool usesCameraPort;
-    std::string_view help;  // what --help prints: German, in UTF-8
+    std::string_view help;  // what --help says of the program: German, in UTF-8
 };
 
 // Runs a program's work function on the host and returns its exit status, leaving the terminal,

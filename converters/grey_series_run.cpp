@@ -3,6 +3,7 @@
 
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
+#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "run_end/run_end.h"
@@ -14,6 +15,20 @@ std::string seriesFileName(std::string_view seriesName, const std::string& seque
     name += sequence;
     name += ".3";
     return name;
+}
+
+// The run's series after number, read into the buffer with one open, past the numbers that
+// dither series hold; false where a number with neither file ends the run.
+bool readNextSeries(std::string_view seriesName, long& number, std::uint8_t* series,
+                    std::uint16_t& bytesRead, bool halfFrame) {
+    for (long next = number + 1;; ++next) {
+        const std::string numbered = std::string(seriesName) + sequenceText(next);
+        if (readFramesFound(numbered + ".3", series, bytesRead, halfFrame, seriesFrameCount)) {
+            number = next;
+            return true;
+        }
+        if (!fileExists(numbered + ".9")) return false;
+    }
 }
 
 // The prompt in white, right of the three frames of grey2bmp, so it shows in both modes.
@@ -46,18 +61,23 @@ bool seriesHalfFrame(std::string_view seriesName, long firstNumber) {
     return sizeBytes == halfGreySeriesSize;
 }
 
+// A series' display is drawn only where the window will take it before the next series is
+// drawn over it, and the last one always: each display replaces the whole of the one before, so
+// the screen at every resting point is the same as if every series had been drawn.
 void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
-                      bool halfFrame, void (*convertSeries)(const std::string& sequence)) {
+                      bool halfFrame, const SeriesConverter& converter) {
     InitGraph();
     ClearDevice();
     long number = firstNumber;
+    std::uint16_t bytesRead = 0;  // a short series keeps the previous one's frames
+    readFrames(seriesFileName(seriesName, sequenceText(number)), series, bytesRead, halfFrame,
+               seriesFrameCount);
+    bool displayed = false;
     do {
-        const std::string sequence = sequenceText(number);
-        std::uint16_t bytesRead = 0;  // a short series keeps the previous one's frames
-        readFrames(seriesFileName(seriesName, sequence), series, bytesRead, halfFrame,
-                   seriesFrameCount);
-        convertSeries(sequence);
-        number = nextInRun(seriesName, ".3", number + 1);
-    } while (number >= 0);
+        displayed = pc::windowTakesNextPicture();
+        converter.convert(sequenceText(number), displayed);
+        pc::frameDisplayed();
+    } while (readNextSeries(seriesName, number, series, bytesRead, halfFrame));
+    if (!displayed) converter.display(sequenceText(number));
     finishBatch();
 }

@@ -20,9 +20,16 @@ long firstSeriesNumber(std::string_view seriesName);
 // error report.
 bool seriesHalfFrame(std::string_view seriesName, long firstNumber);
 
+// What a converter does with each series: converts and writes it, and draws its display when
+// asked to; display draws the last series' display where that was left out.
+struct SeriesConverter {
+    void (*convert)(const std::string& sequence, bool display);
+    void (*display)(const std::string& sequence);
+};
+
 // The graphics part of a batch: switches to graphics, reads the series from the first number on
 // into the series buffer, passing over the numbers that dither series hold, until a number with
-// neither file; hands each number's text to convertSeries after the read, and ends with a short
+// neither file; hands each number's text to the converter after the read, and ends with a short
 // tone, "Return drücken" and Enter. The number never wraps, so a run of any length ends.
 void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
-                      bool halfFrame, void (*convertSeries)(const std::string& sequence));
+                      bool halfFrame, const SeriesConverter& converter);

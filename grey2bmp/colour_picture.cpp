@@ -14,5 +14,4 @@ void storeColourPicture(const std::uint8_t* picture, std::string_view name, bool
     writeChecked(file, header.data(), header.size());
     writeChecked(file, picture, colourPictureSize(halfFrame));
     closeChecked(file);
-    showStatus(std::string(name));
 }

@@ -7,7 +7,6 @@
 #include "converters/grey_series_run.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
-#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
@@ -20,15 +19,23 @@ bool halfFrame = false;
 alignas(16) std::uint8_t seriesBuffer[seriesFrameCount * frameBufferSize];
 alignas(16) std::uint8_t pictureBuffer[colourPictureSize(false)];
 
-void convertSeries(const std::string& sequence) {
-    seriesToNibbles(seriesBuffer, pictureBuffer, halfFrame);
-    storeColourPicture(pictureBuffer, outName + sequence, halfFrame);
-    // Short, middle and long exposure side by side, drawn over the previous series.
+// Short, middle and long exposure side by side, drawn over the previous series.
+void displaySeries(const std::string& sequence) {
+    showStatus(outName + sequence);
     for (int i = 0; i < seriesFrameCount; ++i) {
         showFrame(pc::allPlanes, seriesBuffer + i * frameBufferSize, halfFrame,
                   static_cast<std::uint16_t>(i * frameRowBytes));
     }
-    pc::frameDisplayed();
+}
+
+void convertSeries(const std::string& sequence, bool display) {
+    seriesToNibbles(seriesBuffer, pictureBuffer, halfFrame);
+    storeColourPicture(pictureBuffer, outName + sequence, halfFrame);
+    if (display) {
+        displaySeries(sequence);
+    } else if (!statusErasesWhole(outName + sequence)) {
+        showStatus(outName + sequence);  // what sticks out of the status line stays on screen
+    }
 }
 
 }  // namespace
@@ -42,6 +49,6 @@ int runGrey2bmp() {
     const long first = firstSeriesNumber(seriesName);
     checkOutputName(outName, sequenceText(first));
     halfFrame = seriesHalfFrame(seriesName, first);
-    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, convertSeries);
+    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, {convertSeries, displaySeries});
     return 0;
 }

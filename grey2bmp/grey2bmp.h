@@ -17,5 +17,5 @@ void checkOutputName(std::string& outName, const std::string& firstSequence);
 // The three frames of a series (4096 bytes apart) to 4-bit pixels, the left pixel in the high
 // nibble: 15 where the short exposure is set, else 8 for the middle, 7 for the long, else 0.
 void seriesToNibbles(const std::uint8_t* series, std::uint8_t* picture, bool halfFrame);
-// Writes NAME.BMP with the 16-colour header of the mode and shows NAME on the status line.
+// Writes NAME.BMP with the 16-colour header of the mode.
 void storeColourPicture(const std::uint8_t* picture, std::string_view name, bool halfFrame);

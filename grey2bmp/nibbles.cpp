@@ -1,4 +1,5 @@
 // A grey series to the 4-bit pixels of a 16-colour picture.
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -9,7 +10,7 @@ namespace {
 
 // The eight pixels of a frame byte, one bit each, widened to the picture's four bytes for them,
 // one nibble each and pixel 0 (bit 7) in the high nibble of the first byte, as a word in the
-// host's byte order. Shifts and masks only, so that the compiler can take many bytes at once.
+// host's byte order.
 constexpr std::uint32_t spreadToNibbles(std::uint32_t byte) {
     if constexpr (std::endian::native == std::endian::little) {
         // The first byte in memory is the word's lowest: pixel pairs in reverse order.
@@ -26,6 +27,16 @@ constexpr std::uint32_t spreadToNibbles(std::uint32_t byte) {
 constexpr std::uint32_t brightBits = 8;
 constexpr std::uint32_t oddLevelBits = 7;
 
+// The four picture bytes of a frame byte's eight pixels, for each byte value, with one of the
+// two marks set where a pixel's bit is: a table lookup a byte is cheaper than the shifts.
+constexpr std::array<std::uint32_t, 256> markTable(std::uint32_t mark) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte) table[byte] = spreadToNibbles(byte) * mark;
+    return table;
+}
+constexpr std::array<std::uint32_t, 256> brightTable = markTable(brightBits);
+constexpr std::array<std::uint32_t, 256> oddLevelTable = markTable(oddLevelBits);
+
 }  // namespace
 
 void seriesToNibbles(const std::uint8_t* series, std::uint8_t* picture, bool halfFrame) {
@@ -34,13 +45,12 @@ void seriesToNibbles(const std::uint8_t* series, std::uint8_t* picture, bool hal
     const std::uint8_t* longExposure = series + 2 * frameBufferSize;
     const unsigned size = frameSize(halfFrame);
     for (unsigned j = 0; j < size; ++j) {
-        const std::uint32_t shortBits = shortExposure[j];
-        const std::uint32_t middleBits = middleExposure[j];
-        const std::uint32_t longBits = longExposure[j];
-        const std::uint32_t bright = shortBits | middleBits;
-        const std::uint32_t oddLevel = shortBits | (longBits & ~middleBits);
-        const std::uint32_t nibbles =
-            spreadToNibbles(bright) * brightBits | spreadToNibbles(oddLevel) * oddLevelBits;
+        const unsigned shortBits = shortExposure[j];
+        const unsigned middleBits = middleExposure[j];
+        const unsigned longBits = longExposure[j];
+        const unsigned bright = shortBits | middleBits;
+        const unsigned oddLevel = (shortBits | (longBits & ~middleBits)) & 0xFFu;
+        const std::uint32_t nibbles = brightTable[bright] | oddLevelTable[oddLevel];
         std::memcpy(picture + 4 * j, &nibbles, sizeof nibbles);
     }
 }

@@ -21,7 +21,11 @@ bool halfFrame = false;
 alignas(16) std::uint8_t seriesBuffer[seriesFrameCount * frameBufferSize];
 alignas(16) std::uint8_t planeBuffer[filmFrameBufferSize];
 
-void convertSeries(const std::string& sequence) {
+void displaySeries(const std::string&) {
+    showFilmFrame(planeBuffer, halfFrame);
+}
+
+void convertSeries(const std::string& sequence, bool display) {
     seriesToPlanes(seriesBuffer, planeBuffer, halfFrame);
     pc::DosFile file;
     createChecked(outName + sequence + ".4", file);
@@ -29,7 +33,7 @@ void convertSeries(const std::string& sequence) {
         writeFrame(planeBuffer + p * frameBufferSize, file, halfFrame);
     }
     closeChecked(file);
-    showFilmFrame(planeBuffer, halfFrame);
+    if (display) displaySeries(sequence);
 }
 
 }  // namespace
@@ -42,6 +46,6 @@ int runGrey2film() {
     outName = seriesName;
     const long first = firstSeriesNumber(seriesName);
     halfFrame = seriesHalfFrame(seriesName, first);
-    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, convertSeries);
+    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, {convertSeries, displaySeries});
     return 0;
 }

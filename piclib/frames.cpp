@@ -59,11 +59,23 @@ void showFrame(std::uint8_t planeMask, const std::uint8_t* frame, bool halfFrame
     pc::screenWritten();
 }
 
+namespace {
+
+constexpr int statusLeft = 230;
+constexpr int statusRight = 350;
+constexpr int glyphWidth = 8;
+
+}  // namespace
+
 void showStatus(std::string text) {
     SetColor(0);
     for (int y = 270; y <= 278; ++y) {
-        Line(230, y, 350, y);
+        Line(statusLeft, y, statusRight, y);
     }
     SetColor(15);
-    OutTextXY(230, 270, text);
+    OutTextXY(statusLeft, 270, text);
+}
+
+bool statusErasesWhole(std::string_view text) {
+    return statusLeft + glyphWidth * static_cast<long>(text.size()) <= statusRight + 1;
 }

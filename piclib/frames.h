@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // 128 pixels a row, 16 bytes, most significant bit leftmost, set bit bright, bottom row first.
 inline constexpr int frameWidth = 128;
@@ -35,3 +36,5 @@ void showFrame(std::uint8_t planeMask, const std::uint8_t* frame, bool halfFrame
 
 // The file-name status line at (230, 270) on a black bar; leaves the drawing colour at 15.
 void showStatus(std::string text);
+// Whether the black bar covers the whole text, so that the next status line leaves nothing of it.
+bool statusErasesWhole(std::string_view text);

@@ -1,6 +1,9 @@
 // The picture store: file names in the picture directory, frame reads and writes, and their stops.
 #include "piclib/picture_store.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "piclib/codepage.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
@@ -106,18 +109,37 @@ long nextInRun(std::string_view name, std::string_view extension, long number) {
 }
 
 // Frame i goes to the buffer 4096 bytes after frame i - 1 in either mode; bytesRead keeps the
-// count of the last read alone, so a caller learns whether the file held every frame.
-void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
-                bool halfFrame, int frameCount) {
+// count of frame i alone, so a caller learns whether the file held every frame. The frames are
+// read with one call: the file's bytes fall where frame by frame reads would put them.
+bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
+                     bool halfFrame, int frameCount) {
     const Place place{"readFrames", picturePath(name)};
     if (frameCount < 1 || frameCount > largestFrameCount) check(errorCode::outOfRange, place);
     bytesRead = 0;
     pc::DosFile file;
-    if (!openProbe(place.path, file)) return;
-    for (int i = 0; i < frameCount; ++i) {
-        readCounted(file, buffers + i * frameBufferSize, frameSize(halfFrame), bytesRead, place);
+    if (!openProbe(place.path, file)) return false;
+    const std::size_t size = frameSize(halfFrame);
+    const std::size_t count = size * static_cast<std::size_t>(frameCount);
+    std::size_t got = 0;
+    if (size == frameBufferSize) {
+        check(pc::dosRead(file, buffers, count, got), place);
+    } else {
+        alignas(16) std::uint8_t packed[largestFrameCount * frameBufferSize];
+        check(pc::dosRead(file, packed, count, got), place);
+        for (std::size_t at = 0; at < got; at += size) {
+            std::memcpy(buffers + at / size * frameBufferSize, packed + at,
+                        std::min(size, got - at));
+        }
     }
+    const std::size_t before = size * static_cast<std::size_t>(frameCount - 1);
+    bytesRead = static_cast<std::uint16_t>(got > before ? got - before : 0);
     closeFile(file, place);
+    return true;
+}
+
+void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
+                bool halfFrame, int frameCount) {
+    readFramesFound(name, buffers, bytesRead, halfFrame, frameCount);
 }
 
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame) {

@@ -18,6 +18,9 @@ bool fileExists(std::string_view name);
 bool replaceableFileExists(std::string_view name);
 void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
                 bool halfFrame, int frameCount);
+// The same, and whether the file was there to read: a failed open is a missing file.
+bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
+                     bool halfFrame, int frameCount);
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame);
 void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame);
 void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& bytesRead,

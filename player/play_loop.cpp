@@ -1,6 +1,7 @@
 // The film player's passes: every frame is read from its file right before it is shown.
 #include "film/film_frame.h"
 #include "piclib/frames.h"
+#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
@@ -21,7 +22,7 @@ void readNext() {
 
 void showCurrent() {
     if (player.useFilm) {
-        showFilmFrame(player.planeBuffer, player.halfFrame);
+        showFilmFrame(player.planeBuffers[player.currentPlanes], player.halfFrame);
     } else {
         showFrame(pc::allPlanes, player.pictureFrame, player.halfFrame, 0);
     }
@@ -31,11 +32,20 @@ void showCurrent() {
 void playPass() {
     player.sequenceNumber = 0;
     readNext();
+    // A film frame that the window would not take before the next one is drawn over it is left
+    // out, unless it stays: the last frame shown is always drawn.
+    const std::uint8_t* undrawn = nullptr;
     while (player.bytesRead == player.frameSize && !keyWaiting()) {
-        showCurrent();
+        if (player.useFilm && !pc::windowTakesNextPicture()) {
+            undrawn = player.planeBuffers[player.currentPlanes];
+        } else {
+            undrawn = nullptr;
+            showCurrent();
+        }
         waitMs(static_cast<std::uint16_t>(player.delayMs));
         readNext();
     }
+    if (undrawn) showFilmFrame(undrawn, player.halfFrame);
     waitMs(passPauseMs);
 }
 
@@ -57,9 +67,13 @@ void nextPicture() {
 void nextFilmFrame() {
     for (;;) {
         const std::string name = player.filmName + sequenceText(player.sequenceNumber);
-        readFrames(name + ".4", player.planeBuffer, player.bytesRead, player.halfFrame,
-                   pc::planeCount);
-        if (player.bytesRead == player.frameSize || !isDitherGap(name)) break;
+        readFrames(name + ".4", player.planeBuffers[1 - player.currentPlanes], player.bytesRead,
+                   player.halfFrame, pc::planeCount);
+        if (player.bytesRead == player.frameSize) {
+            player.currentPlanes = 1 - player.currentPlanes;
+            break;
+        }
+        if (!isDitherGap(name)) break;
         ++player.sequenceNumber;
     }
     ++player.sequenceNumber;

@@ -17,7 +17,10 @@ struct PlayerState {
     long sequenceNumber = 0;  // never wraps: past 32767 the names simply get more digits
     std::uint16_t bytesRead = 0;
     alignas(16) Frame pictureFrame{};
-    alignas(16) std::uint8_t planeBuffer[filmFrameBufferSize]{};
+    // Each film frame is read into the buffer the frame before it is not in, and becomes the
+    // current one only when it was read whole.
+    alignas(16) std::uint8_t planeBuffers[2][filmFrameBufferSize]{};
+    int currentPlanes = 0;
 };
 
 extern PlayerState player;

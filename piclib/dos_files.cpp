@@ -243,7 +243,8 @@ std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
 }
 
 // An existing file is first opened under its name as typed, which needs no look at the folder;
-// only when that finds nothing is the folder searched for the name in another letter case.
+// only when that finds nothing is the folder searched for the name in another letter case, and
+// a file to be created is created.
 int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     file.fd.reset();
     const FileSystem& files = *machine().files;
@@ -252,17 +253,15 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
         return failed(errorCode::pathNotFound, typedPathOf(files, dosName),
                       "No file name on Linux holds a slash or a NUL byte");
     }
-    if (op == FileOp::open) {
-        file.hostPath = typedPathOf(files, dosName);
-        const int code = openAt(file, op, flags);
-        if (code != errorCode::fileNotFound) return code;
-        std::string found = hostPathOf(files, dosName);
-        if (found == file.hostPath) return code;
-        file.hostPath = std::move(found);
-    } else {
-        file.hostPath = hostPathOf(files, dosName);
-    }
-    const int code = openAt(file, op, flags);
+    // A file replaced under the name it has leaves its folder as it was: no look at the folder
+    // before, nothing to note after.
+    file.hostPath = typedPathOf(files, dosName);
+    int code = openAt(file, op, flags & ~O_CREAT);
+    if (code != errorCode::fileNotFound) return code;
+    std::string found = hostPathOf(files, dosName);
+    if (op == FileOp::open && found == file.hostPath) return code;
+    file.hostPath = std::move(found);
+    code = openAt(file, op, flags);
     if (code == 0 && op == FileOp::create) noteCreated(file.hostPath);
     return code;
 }

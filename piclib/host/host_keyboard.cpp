@@ -13,6 +13,7 @@ namespace {
 // long is the Escape key.
 constexpr int escapePauseMs = 25;
 constexpr std::size_t longestLine = 255;
+constexpr std::uint64_t inputLookIntervalUs = 1000;
 
 int atMost(int timeoutMs, int limitMs) {
     return timeoutMs < 0 ? limitMs : std::min(timeoutMs, limitMs);
@@ -62,12 +63,19 @@ bool HostKeyboard::takeInput(int timeoutMs) {
 // A key typed in the terminal stays there until it is read, so the key that ends a program is
 // left for the shell; only an unfinished escape sequence is taken in, to finish it. From a pipe
 // or a file nothing is left for anyone, and its input is taken in to learn of its end.
+// A program that asks again and again, as the player does between its frames, looks at standard
+// input at most once a millisecond; keys typed into the window are seen at once.
 std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
+    if (!keys_.empty()) return true;
+    if (foundNothing_ && steadyUs() - foundNothingAtUs_ < inputLookIntervalUs) return false;
     if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) takeInput(0);
     if (!keys_.empty()) return true;
     if (inputEnded_) return std::nullopt;
-    return terminal_.isTerminal() && terminal_.hasInput();
+    const bool waiting = terminal_.isTerminal() && terminal_.hasInput();
+    foundNothing_ = !waiting;
+    if (foundNothing_) foundNothingAtUs_ = steadyUs();
+    return waiting;
 }
 
 std::optional<std::uint8_t> HostKeyboard::waitKey() {

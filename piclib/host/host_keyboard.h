@@ -33,6 +33,8 @@ private:
     KeyDecoder decoder_;
     bool inputEnded_ = false;
     std::uint64_t unfinishedSinceUs_ = 0;
+    std::uint64_t foundNothingAtUs_ = 0;  // the last look at standard input that found no key
+    bool foundNothing_ = false;
 };
 
 }  // namespace pc

@@ -1,5 +1,5 @@
-// The programs on the host's window and clock: the live loop with the window shown and not, the
-// converters and the player against the plain file calls under them, the period at 40 ms.
+// The programs on the host's window and clock: the live loop with the window shown and not, and
+// the player's period at 40 ms with the frames the window shows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/file_replay.h"
 #include "bench/scripted_host.h"
 #include "bench/window_watch.h"
 #include "capture/capture.h"
 #include "film/film_frame.h"
-#include "grey2bmp/grey2bmp.h"
-#include "grey2film/grey2film.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
@@ -59,18 +56,6 @@ std::string numbered(const char* base, long n, const char* extension) {
     name += sequenceText(n);
     name += extension;
     return name;
-}
-
-// The index of the n-th event (0 first, -1 last) that opens a file whose name ends so; the
-// log's size where there is none.
-std::size_t openingOf(const std::vector<FileEvent>& events, const std::string& name, int n) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (events[i].op == pc::FileOp::open && isFile(events[i].hostPath, name))
-            found.push_back(i);
-    }
-    if (found.empty()) return events.size();
-    return n < 0 ? found.back() : found[static_cast<std::size_t>(n)];
 }
 
 bool needsWindow(benchmark::State& state, const ScriptedHost& m) {
@@ -209,95 +194,6 @@ BENCHMARK(liveLoopAutomatic)
     ->Iterations(3)
     ->Unit(benchmark::kSecond);
 
-// ---- The converters ---------------------------------------------------------------------------
-
-constexpr int seriesPerRun = 1000;
-constexpr std::size_t fullSeriesBytes = 3 * frameBufferSize;
-
-void writeFullSeries(const std::string& pictureDir) {
-    std::vector<char> bytes(fullSeriesBytes);
-    std::uint32_t seed = 1;
-    for (auto& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<char>(seed >> 16);
-    }
-    for (int n = 0; n < seriesPerRun; ++n) {
-        bytes[0] = static_cast<char>(n);
-        std::ofstream(pictureDir + "/" + numbered("s", n, ".3"), std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-}
-
-// A whole run over 1000 full series with the window shown, from the look at NAME00.3 for the
-// mode to the probe that finds no NAME1000.3: the window's opening, every series read,
-// converted, written and shown. The dialogue before it and the end tone and the prompt after
-// it are the user's time. The floor does the same file calls right after each run; the
-// counters are medians over the rounds, vs_floor the median of each round's own ratio.
-void conversionRun(benchmark::State& state, int (*program)(), const char* keysAfterName) {
-    ScriptedHost m(true);
-    writeFullSeries(m.pictureDir());
-    m.typeLine("s");
-    m.typeLine("");
-    if (m.run(program) != 0) state.SkipWithError("the first run did not end normally");
-    std::vector<double> programSeconds, floorSeconds, vsFloor, loopVsFloor, windowOpeningMs;
-    std::vector<double> callsUs, betweenUs;
-    for (auto _ : state) {
-        m.typeLine("s");
-        m.typeKeys(keysAfterName);
-        m.typeLine("");
-        // Each side finds the files it replaces on disk already, as a user's rerun does: a
-        // truncate of a file whose data is still being written back waits for it.
-        ::sync();
-        if (m.run(program) != 0) state.SkipWithError("the run did not end normally");
-        if (!needsWindow(state, m)) return;
-        const auto& events = m.fileEvents();
-        const std::size_t first = openingOf(events, "s00.3", 0);
-        const std::size_t loop = openingOf(events, "s00.3", 1);
-        const std::size_t last = openingOf(events, numbered("s", seriesPerRun, ".3"), -1);
-        if (last == events.size() || first >= loop || loop >= last) {
-            state.SkipWithError("the run did not read the whole series");
-            return;
-        }
-        const auto steps = bench::planReplay(events, first, last);
-        ::sync();
-        const double floor = bench::replaySeconds(steps);
-        programSeconds.push_back(secondsBetween(events[first].atUs, events[last].atUs));
-        floorSeconds.push_back(floor);
-        vsFloor.push_back(floor / programSeconds.back());
-        loopVsFloor.push_back(floor / secondsBetween(events[loop].atUs, events[last].atUs));
-        // Between the close of the look for the mode and the loop's first open: InitGraph.
-        windowOpeningMs.push_back(secondsBetween(events[first + 2].atUs, events[loop].atUs) * 1e3);
-        // The loop's time split at each close: from an open to its close the file calls, from
-        // a close to the next open the close and the program's own work between two files.
-        double calls = 0;
-        double between = 0;
-        for (std::size_t i = loop; i < last; ++i) {
-            const auto us = static_cast<double>(events[i + 1].atUs - events[i].atUs);
-            (events[i].op == pc::FileOp::close ? between : calls) += us;
-        }
-        callsUs.push_back(calls / seriesPerRun);
-        betweenUs.push_back(between / seriesPerRun);
-    }
-    state.counters["series_per_s"] = seriesPerRun / medianOf(programSeconds);
-    state.counters["floor_series_per_s"] = seriesPerRun / medianOf(floorSeconds);
-    state.counters["vs_floor"] = medianOf(vsFloor);
-    state.counters["loop_vs_floor"] = medianOf(loopVsFloor);
-    state.counters["window_opening_ms"] = medianOf(windowOpeningMs);
-    state.counters["calls_us"] = medianOf(callsUs);
-    state.counters["between_us"] = medianOf(betweenUs);
-}
-
-// Output 00 is there from the first run, so every later run answers the question with J.
-void grey2bmpOver1000FullSeries(benchmark::State& state) {
-    conversionRun(state, runGrey2bmp, "j");
-}
-BENCHMARK(grey2bmpOver1000FullSeries)->Iterations(7)->Unit(benchmark::kMillisecond);
-
-void grey2filmOver1000FullSeries(benchmark::State& state) {
-    conversionRun(state, runGrey2film, "");
-}
-BENCHMARK(grey2filmOver1000FullSeries)->Iterations(7)->Unit(benchmark::kMillisecond);
-
 // ---- The player -------------------------------------------------------------------------------
 
 std::string filmName(int n) {
@@ -321,7 +217,7 @@ void writeFilm(const std::string& pictureDir, int frames, bool halfFrame) {
     }
 }
 
-// One frame read in a pass: its open, four reads and its close, and the open after it.
+// One frame read in a pass: its open, its read and its close, and the open after it.
 struct FrameRead {
     int frame;
     std::uint64_t openUs;
@@ -332,19 +228,15 @@ struct FrameRead {
 
 std::vector<FrameRead> framesRead(const std::vector<FileEvent>& events, int frames) {
     std::vector<FrameRead> reads;
-    for (std::size_t i = 0; i + 6 < events.size(); ++i) {
-        const FileEvent& next = events[i + 6];
-        const bool fourReads =
-            std::all_of(events.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                        events.begin() + static_cast<std::ptrdiff_t>(i + 5),
-                        [](const FileEvent& e) { return e.op == pc::FileOp::read; });
-        if (events[i].op != pc::FileOp::open || !fourReads ||
-            events[i + 5].op != pc::FileOp::close || next.op != pc::FileOp::open) {
+    for (std::size_t i = 0; i + 3 < events.size(); ++i) {
+        const FileEvent& next = events[i + 3];
+        if (events[i].op != pc::FileOp::open || events[i + 1].op != pc::FileOp::read ||
+            events[i + 2].op != pc::FileOp::close || next.op != pc::FileOp::open) {
             continue;  // the dialogue's look-ups at frame 00
         }
         for (int n = 0; n < frames; ++n) {
             if (!isFile(events[i].hostPath, filmName(n))) continue;
-            reads.push_back({n, events[i].atUs, events[i + 5].atUs, next.atUs,
+            reads.push_back({n, events[i].atUs, events[i + 2].atUs, next.atUs,
                              n + 1 < frames && isFile(next.hostPath, filmName(n + 1))});
         }
     }
@@ -360,50 +252,6 @@ void playPasses(benchmark::State& state, ScriptedHost& m, int frames, int delayM
     if (m.run(runPlayer) != 0) state.SkipWithError("the player did not end normally");
     m.dropUnreadKeys();  // the key that ended the film
 }
-
-// Frames a second within a pass of 1000 frames at delay 0 with the window shown: from the
-// open of frame 00 to the open that finds no frame 1000 (the pause between passes is the
-// film's). The floor opens, reads and closes the same files right after each pass; medians
-// over the rounds, as for the converters.
-void playerAtDelay0(benchmark::State& state) {
-    constexpr int frames = 1000;
-    const bool halfFrame = state.range(0) != 0;
-    ScriptedHost m(true);
-    writeFilm(m.pictureDir(), frames, halfFrame);
-    std::vector<double> passSeconds, floorSeconds, vsFloor, windowShare, readUs, restUs;
-    for (auto _ : state) {
-        playPasses(state, m, frames, 0, 1);
-        if (!needsWindow(state, m)) return;
-        const auto& events = m.fileEvents();
-        const std::size_t first = openingOf(events, filmName(0), -1);
-        const std::size_t last = openingOf(events, filmName(frames), -1);
-        if (last == events.size() || first >= last) {
-            state.SkipWithError("the pass did not play the whole film");
-            return;
-        }
-        const std::uint64_t fromUs = events[first].atUs;
-        const std::uint64_t toUs = events[last].atUs;
-        const double floor = bench::replaySeconds(bench::planReplay(events, first, last));
-        passSeconds.push_back(secondsBetween(fromUs, toUs));
-        floorSeconds.push_back(floor);
-        vsFloor.push_back(floor / passSeconds.back());
-        windowShare.push_back(timeShare(m.showTimesUs(), m.showDoneUs(), fromUs, toUs));
-        for (const FrameRead& read : framesRead(events, frames)) {
-            readUs.push_back(static_cast<double>(read.closeUs - read.openUs));
-            restUs.push_back(static_cast<double>(read.nextOpenUs - read.closeUs));
-        }
-    }
-    state.counters["frames_per_s"] = frames / medianOf(passSeconds);
-    state.counters["floor_frames_per_s"] = frames / medianOf(floorSeconds);
-    state.counters["vs_floor"] = medianOf(vsFloor);
-    state.counters["window_share"] = medianOf(windowShare);
-    // A frame's time split at the close of its file: the read through the picture store, and
-    // the rest (the screen, the look for a key, the window) up to the next open.
-    state.counters["read_us"] = medianOf(readUs);
-    state.counters["rest_us"] = medianOf(restUs);
-    state.SetLabel(halfFrame ? "half frames" : "full frames");
-}
-BENCHMARK(playerAtDelay0)->Arg(0)->Arg(1)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The top left corner of the screen as each film frame leaves it, made by the frame display
 // itself on the test machine: what the window must show while the frame is on.

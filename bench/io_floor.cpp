@@ -1,0 +1,72 @@
+// The least a converter or the player must ask of the file system, as plain system calls: each
+// numbered input opened for reading and writing (as the programs open every existing file), read
+// with one call and closed; for a converter each output created, written with one call and
+// closed. The speed report runs it as a process of its own beside the programs.
+//
+//   io_floor series DIR NAME OUTPUT OUTPUT_EXTENSION COUNT INPUT_BYTES OUTPUT_BYTES
+//   io_floor frames DIR NAME EXTENSION COUNT BYTES
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string numbered(const char* dir, const char* name, long number, const char* extension) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02ld", number);
+    return std::string(dir) + '/' + name + digits + extension;
+}
+
+bool readWhole(const std::string& path, std::vector<char>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool whole =
+        ::read(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(buffer.size());
+    ::close(fd);
+    return whole;
+}
+
+bool writeWhole(const std::string& path, const std::vector<char>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool whole =
+        ::write(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(buffer.size());
+    return ::close(fd) == 0 && whole;
+}
+
+int usage() {
+    std::fputs(
+        "usage: io_floor series DIR NAME OUTPUT EXTENSION COUNT INPUT_BYTES OUTPUT_BYTES\n"
+        "       io_floor frames DIR NAME EXTENSION COUNT BYTES\n",
+        stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "series" && argc == 9) {
+        const long count = std::atol(argv[6]);
+        std::vector<char> input(std::strtoul(argv[7], nullptr, 10));
+        const std::vector<char> output(std::strtoul(argv[8], nullptr, 10), 1);
+        for (long n = 0; n < count; ++n) {
+            if (!readWhole(numbered(argv[2], argv[3], n, ".3"), input)) return 1;
+            if (!writeWhole(numbered(argv[2], argv[4], n, argv[5]), output)) return 1;
+        }
+        return readWhole(numbered(argv[2], argv[3], count, ".3"), input) ? 1 : 0;
+    }
+    if (mode == "frames" && argc == 7) {
+        const long count = std::atol(argv[5]);
+        std::vector<char> frame(std::strtoul(argv[6], nullptr, 10));
+        for (long n = 0; n < count; ++n) {
+            if (!readWhole(numbered(argv[2], argv[3], n, argv[4]), frame)) return 1;
+        }
+        return readWhole(numbered(argv[2], argv[3], count, argv[4]), frame) ? 1 : 0;
+    }
+    return usage();
+}

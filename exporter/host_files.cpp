@@ -8,22 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "piclib/unique_fd.h"
+
 namespace {
-
-// A descriptor with one owner that closes it.
-class HostFd {
-public:
-    explicit HostFd(int fd) : fd_(fd) {}
-    HostFd(const HostFd&) = delete;
-    HostFd& operator=(const HostFd&) = delete;
-    ~HostFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A pipe or device under a picture's name would block or never end; only files are read.
 int openRegular(const std::string& path, struct stat& status) {
@@ -84,7 +71,7 @@ std::string reasonOf(int hostError) {
 bool readHostFile(const std::string& path, std::size_t limitBytes, std::vector<std::uint8_t>& bytes,
                   std::size_t& sizeBytes, std::string& reason) {
     struct stat status {};
-    const HostFd fd(openRegular(path, status));
+    const pc::UniqueFd fd(openRegular(path, status));
     if (fd.get() < 0) {
         reason = reasonOf(-fd.get());
         return false;
@@ -107,7 +94,7 @@ int readHostPrefix(const std::string& path, std::size_t skipBytes, std::uint8_t*
                    std::size_t count, std::size_t& bytesRead) {
     bytesRead = 0;
     struct stat status {};
-    const HostFd fd(openRegular(path, status));
+    const pc::UniqueFd fd(openRegular(path, status));
     if (fd.get() < 0) return -fd.get();
     if (::lseek(fd.get(), static_cast<off_t>(skipBytes), SEEK_SET) < 0) return errno;
     return readUpTo(fd.get(), bytes, count, bytesRead) ? 0 : errno;

@@ -29,9 +29,8 @@ public:
 
 class QuietConsole final : public pc::Console {
 public:
-    void write(std::string_view text) override { text_ += text; }
+    void write(std::string_view) override {}
     void clear() override {}
-    std::string text_;
 };
 
 // In front of the window, or in place of it a display that accepts everything and shows
@@ -54,13 +53,11 @@ public:
         const std::uint64_t startUs = clock_->nowUs();
         window_->pollBreak();
         pumpUs_ += clock_->nowUs() - startUs;
-        ++pumps_;
     }
 
     pc::SdlWindow* window_ = nullptr;  // the host's, which is built after this display
     pc::Clock* clock_ = nullptr;       // the host clock
     bool opened_ = false;
-    std::uint64_t pumps_ = 0;
     std::uint64_t pumpUs_ = 0;
     std::vector<std::uint64_t> showTimesUs_;
     std::vector<std::uint64_t> showDoneUs_;
@@ -195,9 +192,7 @@ int ScriptedHost::run(int (*program)()) {
     d.display.showTimesUs_.clear();
     d.display.showDoneUs_.clear();
     d.display.opened_ = false;
-    d.display.pumps_ = 0;
     d.display.pumpUs_ = 0;
-    d.console.text_.clear();
     try {
         return d.host.run(program);
     } catch (const ProgramEnd& end) {
@@ -220,14 +215,8 @@ const std::vector<std::uint64_t>& ScriptedHost::showTimesUs() const {
 const std::vector<std::uint64_t>& ScriptedHost::showDoneUs() const {
     return devices_->display.showDoneUs_;
 }
-std::uint64_t ScriptedHost::pumps() const {
-    return devices_->display.pumps_;
-}
 std::uint64_t ScriptedHost::pumpUs() const {
     return devices_->display.pumpUs_;
-}
-std::string ScriptedHost::transcript() const {
-    return devices_->console.text_;
 }
 std::string ScriptedHost::pictureDir() const {
     return devices_->root + "/bilder";

@@ -49,10 +49,8 @@ public:
     const std::vector<std::uint64_t>& pollTimesUs() const;  // one entry per keyWaiting
     const std::vector<std::uint64_t>& showTimesUs() const;  // one entry per picture shown
     const std::vector<std::uint64_t>& showDoneUs() const;   // when the window had shown it
-    // How often the window was looked after for a break in the last run, and the time it took.
-    std::uint64_t pumps() const;
+    // The time the window took in the last run to be looked after for a break.
     std::uint64_t pumpUs() const;
-    std::string transcript() const;  // console output of the last run, code page 437
     std::string pictureDir() const;  // host path of "..\bilder\"
 
     struct Devices;

@@ -26,11 +26,6 @@ Bytes filmFrame(bool halfFrame, int n) {
     return file;
 }
 
-Bytes singlePictureFile(bool halfFrame, int n) {
-    return withHeader(monoBmpHeader(halfFrame).data(), monoHeaderSize,
-                      noise(frameSize(halfFrame), static_cast<unsigned>(10 + n)));
-}
-
 void expectFilmFrame(const GreyImage& frame, bool halfFrame, int n, const std::string& what) {
     ASSERT_EQ(frame.width, frameWidth) << what;
     ASSERT_EQ(frame.height, 2 * rowsOf(halfFrame)) << what;
@@ -103,7 +98,8 @@ TEST(ExporterFilm, SinglePicturesTakeTheModeFromTheFirst) {
         ExportFolder folder;
         std::vector<Bytes> files;
         for (int n = 0; n < 3; ++n) {
-            files.push_back(singlePictureFile(n == 1 ? !c.halfFrame : c.halfFrame, n));
+            files.push_back(singlePicture(n == 1 ? !c.halfFrame : c.halfFrame,
+                                          static_cast<std::uint32_t>(10 + n)));
             folder.write("BILD0" + std::to_string(n) + ".BMP", files.back());
         }
         const ExportRun run = folder.run({"--film", "bild", "--pictures", "--square"});

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +26,8 @@ using support::Bytes;
 using support::noise;
 using support::pixelBit;
 using support::rowsOf;
+using support::singlePicture;
+using support::withHeader;
 
 struct ExportRun {
     int status = -1;
@@ -37,13 +38,6 @@ struct ExportRun {
 // The four greys of the grey levels 0 to 3, and the ten of a dither series.
 inline constexpr std::uint8_t levelGreys[] = {0, 128, 192, 255};
 inline constexpr std::uint8_t ditherLevelGreys[] = {0, 28, 57, 85, 113, 142, 170, 198, 227, 255};
-
-inline Bytes withHeader(const std::uint8_t* header, std::size_t headerSize, const Bytes& pixels) {
-    Bytes file(headerSize + pixels.size());
-    std::copy_n(header, headerSize, file.begin());
-    std::copy(pixels.begin(), pixels.end(), file.begin() + static_cast<long>(headerSize));
-    return file;
-}
 
 class ExportFolder {
 public:
@@ -61,14 +55,9 @@ public:
     }
     std::string path(const std::string& name) const { return (root_ / name).string(); }
     void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        support::writeFile(path(name), bytes);
     }
-    Bytes read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    Bytes read(const std::string& name) const { return support::readFile(path(name)); }
     // Every name in the folder and below it, sorted.
     std::vector<std::string> names() const {
         std::vector<std::string> found;

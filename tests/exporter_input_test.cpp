@@ -17,7 +17,7 @@ Bytes pngFile() {
 }
 
 Bytes otherBmp() {
-    Bytes file = withHeader(monoBmpHeader(true).data(), monoHeaderSize, noise(2048, 8));
+    Bytes file = singlePicture(true, 8);
     file[38] = 0x13;  // a resolution the suite never writes: another program's picture
     return file;
 }
@@ -31,7 +31,7 @@ TEST(ExporterInput, BadFilesAreNamedWithTheReasonAndTheOthersStillExported) {
     };
     const Bytes shortSeries(goodSeries.begin(), goodSeries.end() - 1);
     const Bytes foreignBmp = otherBmp();
-    Bytes shortBmp = withHeader(monoBmpHeader(true).data(), monoHeaderSize, noise(2048, 8));
+    Bytes shortBmp = singlePicture(true, 8);
     shortBmp.pop_back();
     const Case cases[] = {
         {"missing", "weg00.3", std::nullopt, "weg00.3: Datei nicht gefunden"},
@@ -148,7 +148,7 @@ TEST(ExporterInput, FilmWithoutAFrame) {
          "hof00.4: unvollständig, also hat der Film kein Bild"},
         {"first picture of another kind",
          {"--film", "hof", "--pictures"},
-         {{"hof00.BMP", withHeader(colourBmpHeader(true).data(), colourHeaderSize, Bytes(8192))}},
+         {{"hof00.BMP", withHeader(colourBmpHeader(true), Bytes(8192))}},
          "hof00.BMP: kein Einzelbild der Kamera, also kein Film aus Einzelbildern"},
     };
     for (const Case& c : cases) {

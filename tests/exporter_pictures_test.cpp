@@ -35,8 +35,7 @@ struct KindCase {
 };
 
 Bytes monoFile(bool halfFrame) {
-    return withHeader(monoBmpHeader(halfFrame).data(), monoHeaderSize,
-                      noise(frameSize(halfFrame), 1));
+    return singlePicture(halfFrame, 1);
 }
 
 // Only the grey levels' indices, as grey2bmp writes them.
@@ -44,7 +43,7 @@ Bytes colourFile(bool halfFrame) {
     constexpr std::uint8_t levels[] = {0, 7, 8, 15};
     Bytes pixels = noise(colourPictureSize(halfFrame), 2);
     for (auto& b : pixels) b = static_cast<std::uint8_t>(levels[b >> 6] << 4 | levels[b & 3]);
-    return withHeader(colourBmpHeader(halfFrame).data(), colourHeaderSize, pixels);
+    return withHeader(colourBmpHeader(halfFrame), pixels);
 }
 
 // The file of frames held in buffers 4096 bytes apart: the first frameSize bytes of each.
@@ -157,8 +156,7 @@ TEST(ExporterPictures, SeriesItsColourPictureAndItsFilmFrameExportAlike) {
         seriesToNibbles(series.data(), nibbles.data(), halfFrame);
         nibbles.resize(colourPictureSize(halfFrame));
         folder.write("s00.3", fileOfBuffers(series, halfFrame));
-        folder.write("s00.BMP",
-                     withHeader(colourBmpHeader(halfFrame).data(), colourHeaderSize, nibbles));
+        folder.write("s00.BMP", withHeader(colourBmpHeader(halfFrame), nibbles));
         folder.write("s00.4", planesOf(series, halfFrame));
         ASSERT_EQ(folder.run({"s00.3", "s00.BMP", "s00.4"}).status, 0);
         const GreyImage fromSeries = readPng(folder.path("s00.3.png")).image;

@@ -2,6 +2,7 @@
 // written whole, frame pixels, screen areas, and the descriptors the process has open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,14 +40,18 @@ inline Bytes firstBytes(Bytes bytes, std::size_t count) {
     return bytes;
 }
 
+// A picture file: the header the programs write, then the given pixels.
+template <std::size_t headerSize>
+inline Bytes withHeader(const std::array<std::uint8_t, headerSize>& header, const Bytes& pixels) {
+    return joined(Bytes(header.begin(), header.end()), pixels);
+}
+
 // The picture files as the programs write them, with content of their own.
 inline Bytes singlePicture(bool halfFrame, std::uint32_t seed) {
-    const auto& header = monoBmpHeader(halfFrame);
-    return joined(Bytes(header.begin(), header.end()), noise(frameSize(halfFrame), seed));
+    return withHeader(monoBmpHeader(halfFrame), noise(frameSize(halfFrame), seed));
 }
 inline Bytes colourPicture(bool halfFrame, std::uint32_t seed) {
-    const auto& header = colourBmpHeader(halfFrame);
-    return joined(Bytes(header.begin(), header.end()), noise(colourPictureSize(halfFrame), seed));
+    return withHeader(colourBmpHeader(halfFrame), noise(colourPictureSize(halfFrame), seed));
 }
 
 inline void writeFile(const std::string& path, const Bytes& bytes) {

@@ -2,8 +2,6 @@
 #include "piclib/picture_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -389,25 +387,6 @@ TEST(FullDisk, LeavesTheFileAsFarAsItWasWritten) {
     EXPECT_EQ(readFile(m.pictureDir() + "/bild00.3"), Bytes(2 * frameBufferSize, untouched));
 }
 
-// Allows no more open files than are open now.
-class NoFreeFileHandles {
-public:
-    NoFreeFileHandles() {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-        setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~NoFreeFileHandles() { setrlimit(RLIMIT_NOFILE, &saved_); }
-    NoFreeFileHandles(const NoFreeFileHandles&) = delete;
-    NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
-
-private:
-    rlimit saved_{};
-};
-
 TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
     TestMachine m;
     writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
@@ -417,7 +396,8 @@ TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
         InitGraph();
         runtimeError(4, "warm-up");
     });
-    NoFreeFileHandles limit;
+    reliability::OpenFileLimit limit;
+    limit.lower();
     Buffers b;
     checkStops(m, {
                       {"probes", probeAll(b), 0, ""},

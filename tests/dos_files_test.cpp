@@ -3,11 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/support.h"
 
 using pc::testing::TestMachine;
 namespace fs = std::filesystem;
@@ -196,27 +195,6 @@ TEST(DosErrors, InjectedFaultsFailTheirOperation) {
     }
 }
 
-// A host file size limit cuts a write in the middle, as a disk that fills up does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : oldSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*oldSignal_)(int);
-};
-
 TEST(DosWrite, StopsAtAFullDiskAndKeepsWhatWasWritten) {
     TestMachine m;
     std::vector<std::uint8_t> bytes(4096);
@@ -225,7 +203,9 @@ TEST(DosWrite, StopsAtAFullDiskAndKeepsWhatWasWritten) {
     ASSERT_EQ(pc::dosCreate("..\\bilder\\bild00.3", file), 0);
     std::size_t written = 0;
     {
-        FileSizeLimit limit(1000);
+        // A host file size limit cuts the write in the middle, as a disk that fills up does.
+        support::FileSizeLimit limit;
+        limit.lower(1000);
         EXPECT_EQ(pc::dosWrite(file, bytes.data(), bytes.size(), written), 101);
     }
     EXPECT_EQ(written, 1000u);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +31,7 @@ namespace reliability {
 using pc::testing::TestMachine;
 using support::Bytes;
 using support::colourPicture;
+using support::FileSizeLimit;
 using support::firstBytes;
 using support::joined;
 using support::noise;
@@ -155,39 +155,6 @@ public:
 
 private:
     rlimit saved_{};
-    bool lowered_ = false;
-};
-
-// The host's own full disk for the files written from lower() on: with a file size limit of 0
-// every write to a file fails (EFBIG), and SIGXFSZ, which would end the process, is ignored
-// meanwhile. restore() gives both back, as does the end of the scope at the latest.
-class FileSizeLimit {
-public:
-    FileSizeLimit() { getrlimit(RLIMIT_FSIZE, &saved_); }
-    ~FileSizeLimit() { restore(); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    void lower() {
-        if (lowered_) return;
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &savedAction_);
-        rlimit limit = saved_;
-        limit.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        lowered_ = true;
-    }
-    void restore() {
-        if (!lowered_) return;
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        sigaction(SIGXFSZ, &savedAction_, nullptr);
-        lowered_ = false;
-    }
-
-private:
-    rlimit saved_{};
-    struct sigaction savedAction_ {};
     bool lowered_ = false;
 };
 

@@ -90,6 +90,16 @@ void catchDeadlySignals() {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchOne(signal);
 }
 
+// The deadly signals' handlers and the exit hook serve the whole process, so only the first
+// terminal sets them up: a later one would take its own handler for the action it found.
+void guardProcessEnd() {
+    [[maybe_unused]] static const bool guarded = [] {
+        catchDeadlySignals();
+        std::atexit(restoreTerminal);
+        return true;
+    }();
+}
+
 // Ctrl+Z: the shell gets its terminal back as it was, and the program its mode when continued.
 void onSuspend(int) {
     const int savedErrno = errno;
@@ -136,8 +146,7 @@ Terminal::Terminal(TerminalCharset& charset)
         struct sigaction found {};
         if (!ignored(signal, found)) installHandler(signal, onBreak);
     }
-    catchDeadlySignals();
-    std::atexit(restoreTerminal);
+    guardProcessEnd();
 }
 
 Terminal::~Terminal() {

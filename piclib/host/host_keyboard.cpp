@@ -69,7 +69,7 @@ std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
     if (!keys_.empty()) return true;
     if (foundNothing_ && steadyUs() - foundNothingAtUs_ < inputLookIntervalUs) return false;
-    if (!terminal_.isTerminal() || (keys_.empty() && decoder_.unfinished())) takeInput(0);
+    if (!terminal_.isTerminal() || decoder_.unfinished()) takeInput(0);
     if (!keys_.empty()) return true;
     if (inputEnded_) return std::nullopt;
     const bool waiting = terminal_.isTerminal() && terminal_.hasInput();

@@ -68,9 +68,11 @@ bool readBmp(const std::vector<std::uint8_t>& bytes, std::size_t sizeBytes, Pict
         if (bytes[0] != 'B' || bytes[1] != 'M') return failed(reason, "keine BMP-Datei");
         return failed(reason, "kein Bild der Kamera: der BMP-Kopf ist keiner der Kamera-Programme");
     }
-    return failed(reason, sizeText(sizeBytes) +
-                              " sind kein Bild der Kamera: ein Einzelbild hat 2110 oder 4158 "
-                              "Bytes, ein 16-Farben-Bild 8310 oder 16502");
+    return failed(reason, sizeText(sizeBytes) + " sind kein Bild der Kamera: ein Einzelbild hat " +
+                              std::to_string(halfMonoBmpSize) + " oder " +
+                              std::to_string(fullMonoBmpSize) + " Bytes, ein 16-Farben-Bild " +
+                              std::to_string(halfColourBmpSize) + " oder " +
+                              std::to_string(fullColourBmpSize));
 }
 
 bool readHeaderless(const HeaderlessKind& kind, const std::vector<std::uint8_t>& bytes,

@@ -52,6 +52,26 @@ std::string joined(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + '/' + name;
 }
 
+// The folder a host path lies in, "." for a bare name.
+std::string folderOfPath(const std::string& hostPath) {
+    const auto slash = hostPath.rfind('/');
+    return slash == std::string::npos ? "." : hostPath.substr(0, slash);
+}
+
+std::string lastPartOf(const std::string& hostPath) {
+    return hostPath.substr(hostPath.rfind('/') + 1);  // npos + 1 is 0
+}
+
+// Every entry of dir by its host name; a folder that cannot be read has none.
+template <typename Visit>
+void forEachEntry(const std::string& dir, Visit visit) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
+         entries.increment(error)) {
+        visit(entries->path().filename().string());
+    }
+}
+
 NameCache& names() {
     return machine().state.names;
 }
@@ -78,23 +98,18 @@ const DirectoryIndex& indexOf(const std::string& dir) {
     }
     if (sameState(directoryIndex, dir, status)) return directoryIndex;
     directoryIndex = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}};
-    std::error_code error;
-    for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
-         entries.increment(error)) {
-        noteEntry(directoryIndex, entries->path().filename().string());
-    }
+    forEachEntry(dir, [&](const std::string& entry) { noteEntry(directoryIndex, entry); });
     return directoryIndex;
 }
 
 // A file this program created keeps the index of its directory up to date.
 void noteCreated(const std::string& hostPath) {
-    const auto slash = hostPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    const std::string dir = folderOfPath(hostPath);
     DirectoryIndex& directoryIndex = names().directory;
     struct stat status {};
     if (directoryIndex.dir != dir || ::stat(dir.c_str(), &status) != 0) return;
     directoryIndex.changed = status.st_mtim;
-    noteEntry(directoryIndex, hostPath.substr(slash + 1));
+    noteEntry(directoryIndex, lastPartOf(hostPath));
 }
 
 // The entry of dir that a DOS name component stands for: the name itself where it exists,
@@ -290,23 +305,16 @@ std::string shortBy(const char* what, std::size_t bytesDone, std::size_t count) 
 
 // The number above the highest backup that lies beside the file: "NAME.~7~" gives 8.
 std::uint64_t nextBackupNumber(const std::string& hostPath) {
-    const auto slash = hostPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash);
-    const std::string prefix = hostPath.substr(slash + 1) + ".~";  // npos + 1 is 0
+    const std::string prefix = lastPartOf(hostPath) + ".~";
     std::uint64_t highest = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
-         entries.increment(error)) {
-        const std::string entry = entries->path().filename().string();
-        if (!entry.starts_with(prefix) || !entry.ends_with('~')) continue;
+    forEachEntry(folderOfPath(hostPath), [&](const std::string& entry) {
+        if (!entry.starts_with(prefix) || !entry.ends_with('~')) return;
         const char* first = entry.data() + prefix.size();
         const char* last = entry.data() + entry.size() - 1;
         std::uint64_t number = 0;
         const auto [stop, failure] = std::from_chars(first, last, number);
-        if (failure == std::errc() && stop == last) {
-            highest = std::max(highest, number);
-        }
-    }
+        if (failure == std::errc() && stop == last) highest = std::max(highest, number);
+    });
     return highest + 1;
 }
 

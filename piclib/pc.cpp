@@ -309,8 +309,9 @@ void waitMs(std::uint16_t ms) {
     // In slices, so that a break asked in the window ends the wait at once; the deadline is fixed
     // before the first, so the slices add no drift.
     pc::Clock& clock = *installed->clock;
-    const std::uint64_t deadlineUs = clock.nowUs() + ms * 1000ull;
-    for (std::uint64_t nowUs = clock.nowUs(); nowUs < deadlineUs; nowUs = clock.nowUs()) {
+    const std::uint64_t startUs = clock.nowUs();
+    const std::uint64_t deadlineUs = startUs + ms * 1000ull;
+    for (std::uint64_t nowUs = startUs; nowUs < deadlineUs; nowUs = clock.nowUs()) {
         clock.sleepUntilUs(std::min(deadlineUs, nowUs + pc::waitSliceUs));
         installed->display->pollBreak();
     }

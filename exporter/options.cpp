@@ -11,6 +11,7 @@ namespace {
 
 enum OptionCode : int {
     outputCode = 'o',
+    helpCode = 'h',
     framesCode = 256,
     squareCode,
     scaleCode,
@@ -18,7 +19,6 @@ enum OptionCode : int {
     picturesCode,
     delayCode,
     forceCode,
-    helpCode,
     versionCode,
 };
 
@@ -117,7 +117,7 @@ std::optional<ExportOptions> parseOptions(const std::vector<std::string>& args, 
     bool delayGiven = false;
     opterr = 0;  // the messages are ours
     optind = 0;  // a fresh scan, also for a second call in the same process
-    for (int code; (code = getopt_long(argc, argv.data(), ":o:", longOptions, nullptr)) != -1;) {
+    for (int code; (code = getopt_long(argc, argv.data(), ":ho:", longOptions, nullptr)) != -1;) {
         if (code == '?' || code == ':') {
             const std::string word = argv[optind - 1];
             usageError(err, code == ':' ? word + " braucht einen Wert"
@@ -157,7 +157,7 @@ Optionen:
       --delay=MS       mit --film: Millisekunden zwischen zwei Bildern, 0 bis 32767
                        (Vorgabe 100); das letzte Bild steht wie bei player 1 s länger
       --force          vorhandene Ausgaben ersetzen
-      --help           diese Hilfe zeigen
+  -h, --help           diese Hilfe zeigen
       --version        die Version zeigen
 
 Eine Ausgabe entsteht unter einem vorläufigen Namen und bekommt ihren Namen erst, wenn sie

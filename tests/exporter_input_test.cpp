@@ -170,6 +170,7 @@ TEST(ExporterInput, CommandLine) {
     };
     const Case cases[] = {
         {{"--help"}, 0, "Aufruf: bitcam-export [OPTIONEN] DATEI..."},
+        {{"-h"}, 0, "Aufruf: bitcam-export [OPTIONEN] DATEI..."},
         {{"--version"}, 0, "bitcam-export 0.1.0"},
         {{}, 2, "bitcam-export: keine Datei angegeben (mehr mit --help)"},
         {{"--bunt", "a00.3"}, 2, "bitcam-export: unbekannte Option „--bunt“ (mehr mit --help)"},

@@ -144,11 +144,13 @@ def _start(open_files):
 class TerminalRun(ProgramRun):
     """A program started in a tree's work/, on a pseudo terminal as a user's shell would start it.
     With piped_input its standard input is a pipe that holds those bytes and then ends; env adds
-    to the environment (a locale, say); open_files is a limit of open descriptors from its start."""
+    to the environment (a locale, say); open_files is a limit of open descriptors from its start;
+    args follow the binary on its command line."""
 
     poll_s = 0.005
 
-    def __init__(self, binary, tree, display=None, piped_input=None, env=None, open_files=None):
+    def __init__(self, binary, tree, display=None, piped_input=None, env=None, open_files=None,
+                 args=()):
         super().__init__(binary, tree)
         self.master, self.slave = os.openpty()
         self.found = _distinct_terminal_state(self.slave)
@@ -163,7 +165,7 @@ class TerminalRun(ProgramRun):
             stdin, feed = os.pipe()
             os.write(feed, piped_input.encode("utf-8"))
             os.close(feed)
-        self.process = subprocess.Popen([binary], cwd=tree.work, stdin=stdin,
+        self.process = subprocess.Popen([binary, *args], cwd=tree.work, stdin=stdin,
                                         stdout=self.slave, stderr=self.slave, env=environment,
                                         start_new_session=True,
                                         preexec_fn=_start(open_files))

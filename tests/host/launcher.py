@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The bitcam command: it lists the programs, refuses an unknown one, and starts a program in
 ~/bitcam/work beside ~/bitcam/bilder, making both folders when they are missing, with the
-options that follow.
+options that follow; bitcam-PROGRAM on the path is bitcam PROGRAM; from the menu, a failure
+keeps its terminal until Enter.
 
 Usage: launcher.py BITCAM"""
 import os
@@ -9,9 +10,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from program_runs import Verdict  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hostrun  # noqa: E402
+from hostrun import Tree, Verdict  # noqa: E402
 
 SERIES = 12288  # a full grey series: three frames of 4096 bytes
 
@@ -22,6 +25,33 @@ def run(bitcam, home, args, stdin=b""):
     done = subprocess.run([bitcam, *args], input=stdin, capture_output=True, env=env,
                           cwd="/", timeout=60)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def check_pause_on_error(bitcam, scratch, check):
+    """A run from the menu: a status of 3 holds the terminal until Enter, a status of 0 not."""
+    tree = Tree(os.path.join(scratch, "menu"))
+    env = {"BITCAM_HOME": tree.root, "SDL_VIDEODRIVER": "offscreen", "SDL_AUDIODRIVER": "dummy"}
+    failing = hostrun.TerminalRun(bitcam, tree, env=env, args=["--pause-on-error", "grey2film"])
+    try:
+        failing.wait_for_output("NAME ohne Nummer")
+        failing.type("x/y\n")
+        failing.wait_for_output("Press Enter")
+        time.sleep(0.3)
+        check(failing.process.poll() is None, "the terminal closed before Enter")
+        failing.type("\n")
+        status = failing.end()
+        check(status == 3, f"status {status} after Enter, expected the program's 3")
+        check("Runtime error 003" in failing.output(), f"no report: {failing.output()!r}")
+    finally:
+        failing.close()
+    passing = hostrun.TerminalRun(bitcam, tree, env=env,
+                                  args=["--pause-on-error", "capture", "--version"])
+    try:
+        status = passing.end()
+        check(status == 0 and "Press Enter" not in passing.output(),
+              f"a run that ends with 0: status {status}, {passing.output()!r}")
+    finally:
+        passing.close()
 
 
 def main():
@@ -35,12 +65,17 @@ def main():
         for args in ([], ["--help"]):
             status, out, _ = run(bitcam, scratch, args)
             check = verdict.checker(args)
-            check(status == 0 and out.startswith("Usage: bitcam PROGRAM"),
+            check(status == 0 and out.startswith("Usage: bitcam [--pause-on-error] PROGRAM"),
                   f"status {status}, output {out!r}")
             check(all(f"  {name} " in out
                       for name in ("capture", "grey2bmp", "grey2film", "player")),
                   f"the four programs are not all listed: {out!r}")
         verdict.check(not os.path.exists(work), "bitcam alone: made the folders")
+
+        status, out, _ = run(os.path.join(os.path.dirname(bitcam), "bitcam-capture"), scratch,
+                             ["-h"])
+        verdict.check(status == 0 and out.startswith("Aufruf: bitcam-capture"),
+                      f"bitcam-capture -h: status {status}, output {out!r}")
 
         status, _, err = run(bitcam, scratch, ["camera"])
         verdict.check(status == 2 and "bitcam --help" in err,
@@ -61,11 +96,14 @@ def main():
 
         with open(os.path.join(pictures, "hof00.3"), "wb") as series:
             series.write(bytes(SERIES))
-        status, out, err = run(bitcam, scratch, ["grey2film"], b"hof\n\n")
-        check = verdict.checker("series in bilder")
+        status, out, err = run(os.path.join(os.path.dirname(bitcam), "bitcam-grey2film"), scratch,
+                               [], b"hof\n\n")
+        check = verdict.checker("series in bilder, bitcam-grey2film")
         check(status == 0, f"status {status}, {out!r} {err!r}")
         check(os.path.isfile(os.path.join(pictures, "hof00.4")),
               "no film frame hof00.4 in ~/bitcam/bilder")
+
+        verdict.run(lambda: check_pause_on_error(bitcam, scratch, verdict.checker("menu")))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     sys.exit(verdict.report())

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The command line of the four programs: --help and --version print and end with 0, anything
+"""The command line of the four programs: --help (also -h) and --version print and end with 0, anything
 else is refused with a one-line message and 2. Each run keeps its standard input open, so a
 program that began its dialogue instead (and opened its window after it) would hang there.
 
@@ -12,15 +12,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hostrun  # noqa: E402
 
 HELP, VERSION, WRONG = 0, 0, 2
+USAGE = "Aufruf: bitcam-NAME [-h | --help | --version]"
 
 
 def rows(version):
     # (arguments, status, stream, first line); NAME stands for the program's name.
     return [
-        (["--help"], HELP, "stdout", "Aufruf: NAME [--help | --version]"),
+        (["--help"], HELP, "stdout", USAGE),
+        (["-h"], HELP, "stdout", USAGE),
         (["--version"], VERSION, "stdout", f"NAME {version}"),
-        (["--help", "--version"], HELP, "stdout", "Aufruf: NAME [--help | --version]"),
-        (["-h"], WRONG, "stderr", 'NAME: unbekanntes Argument "-h" (Hilfe: NAME --help)'),
+        (["--help", "--version"], HELP, "stdout", USAGE),
+        (["-x"], WRONG, "stderr", 'NAME: unbekanntes Argument "-x" (Hilfe: NAME --help)'),
         (["bild"], WRONG, "stderr", 'NAME: unbekanntes Argument "bild" (Hilfe: NAME --help)'),
         (["--version", "x"], WRONG, "stderr", 'NAME: unbekanntes Argument "x" (Hilfe: NAME --help)'),
         ([""], WRONG, "stderr", 'NAME: unbekanntes Argument "" (Hilfe: NAME --help)'),
@@ -46,7 +48,7 @@ def check(program, binary, row, check_that):
     if status == WRONG:
         check_that(texts[stream].count("\n") == 1, "the message is not one line")
     if arguments == ["--help"]:
-        check_that(f"man {program}" in texts[stream], "the help names no man page")
+        check_that(f"man bitcam-{program}" in texts[stream], "the help names no man page")
 
 
 def main():

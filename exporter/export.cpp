@@ -15,6 +15,7 @@
 #include "exporter/detail/options.h"
 #include "exporter/detail/output_file.h"
 #include "exporter/detail/picture_files.h"
+#include "exporter/detail/picture_folder.h"
 
 namespace {
 
@@ -60,8 +61,23 @@ bool writeOutput(const std::string& path, bool replace, Write write, std::string
            output.finish(replace, reason);
 }
 
-bool exportFile(const std::string& input, const ExportOptions& options, std::ostream& out,
+// A bare name that is not here is taken from the picture folder of the bitcam command, and the
+// user is told where it was read.
+template <typename Exists>
+std::string whereToRead(const std::string& name, Exists exists, std::ostream& err) {
+    const std::optional<std::string> found = inPictureFolder(name, exists);
+    if (!found) return name;
+    complain(err, name, "nicht im aktuellen Ordner, gelesen aus " + *found);
+    return *found;
+}
+
+bool exportFile(const std::string& typed, const ExportOptions& options, std::ostream& out,
                 std::ostream& err) {
+    const auto existing = [](const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    };
+    const std::string input = whereToRead(typed, existing, err);
     Picture picture;
     std::string reason;
     if (!readPictureFile(input, {options.ditherFrames}, picture, reason)) {
@@ -120,8 +136,14 @@ bool writeFilm(FilmRun& run, const ExportOptions& options, Progress& progress, s
     }
 }
 
-bool exportFilm(const ExportOptions& options, std::ostream& out, std::ostream& err,
+bool exportFilm(ExportOptions options, std::ostream& out, std::ostream& err,
                 bool errIsTerminal) {
+    const auto startsRun = [&](const std::string& baseName) {
+        FilmRun probe(baseName, options.pictures);
+        std::string why;
+        return probe.start(why);
+    };
+    options.filmName = whereToRead(options.filmName, startsRun, err);
     FilmRun run(options.filmName, options.pictures);
     std::string reason;
     if (!run.start(reason)) {

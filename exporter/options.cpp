@@ -145,6 +145,8 @@ Jede DATEI wird zu DATEI.png, neben der DATEI oder im Ordner von -o:
   NAMEnn.4    Filmbild in seinen vier Graustufen, wie player es zeigt
 Halb- oder Vollbild ergibt sich aus der Größe der Datei. Jede Bildzeile steht doppelt da,
 wie auf dem Bildschirm.
+Ein Name ohne Ordner, der hier fehlt, wird in ~/bitcam/bilder gesucht (in
+$BITCAM_HOME/bilder, wo das gesetzt ist); die Ausgabe kommt dann daneben.
 
 Optionen:
   -o, --output=ORDNER  die Ausgaben in den ORDNER schreiben

@@ -71,15 +71,13 @@ public:
     ExportRun run(std::vector<std::string> args, bool terminal = false) const {
         const fs::path here = fs::current_path();
         fs::current_path(root_);
-        std::ostringstream out, err;
-        ExportRun result;
-        result.status = runExport(args, out, err, terminal);
+        const ExportRun result = runInCurrentFolder(args, terminal);
         fs::current_path(here);
-        result.out = out.str();
-        result.err = err.str();
         return result;
     }
-    // The same as a user other than root, for whom permissions hold.
+    // The same as a user other than root, for whom permissions hold. The child moves into the
+    // folder before it gives up root and never goes back: the test's own current folder may be
+    // one that only root may enter (a clone in root's home folder).
     ExportRun runUnprivileged(const std::vector<std::string>& args) const {
         if (::geteuid() != 0) return run(args);
         int channel[2];
@@ -88,8 +86,10 @@ public:
         if (child == 0) {
             ::close(channel[0]);
             constexpr uid_t nobody = 65534;
-            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(99);
-            const ExportRun result = run(args);
+            if (::chdir(root_.c_str()) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+                ::_exit(99);
+            }
+            const ExportRun result = runInCurrentFolder(args, false);
             const std::string text = result.err;
             const ssize_t ignored = ::write(channel[1], text.data(), text.size());
             (void)ignored;
@@ -109,6 +109,15 @@ public:
     }
 
 private:
+    static ExportRun runInCurrentFolder(const std::vector<std::string>& args, bool terminal) {
+        std::ostringstream out, err;
+        ExportRun result;
+        result.status = runExport(args, out, err, terminal);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
     fs::path root_;
 };
 

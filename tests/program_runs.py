@@ -13,14 +13,52 @@ class RunFailed(Exception):
     """A step of a run did not come out as expected."""
 
 
+class RunSkipped(Exception):
+    """A run that cannot be made on this machine; the reason is told."""
+
+
+def skip(reason):
+    """Ends the test as skipped, with its reason."""
+    print(f"SKIP: {reason}")
+    sys.exit(SKIP_STATUS)
+
+
+class Fixtures:
+    """The pictures that runs make for the runs after them. A run that skips leaves its reason
+    in place of what it makes, so that a run needing those pictures skips too and says why
+    instead of failing on files that were never made."""
+
+    def __init__(self, runs, makes=(), needs=()):
+        self.folder = os.path.join(runs, "skipped")
+        self.makes, self.needs = list(makes), list(needs)
+
+    def start(self):
+        """Forgets why this run skipped before; raises RunSkipped when a run it needs skipped."""
+        for name in self.makes:
+            if os.path.exists(os.path.join(self.folder, name)):
+                os.remove(os.path.join(self.folder, name))
+        for name in self.needs:
+            path = os.path.join(self.folder, name)
+            if os.path.exists(path):
+                with open(path) as file:
+                    raise RunSkipped(f"{name} was not made: {file.read()}")
+
+    def skip(self, reason):
+        """Tells why this run skipped to the runs that need what it makes, and ends it so."""
+        os.makedirs(self.folder, exist_ok=True)
+        for name in self.makes:
+            with open(os.path.join(self.folder, name), "w") as file:
+                file.write(str(reason))
+        skip(reason)
+
+
 class XServer:
     """An Xvfb server on a free display, its screen 1280x960 so that the window fills it at twice
-    640x480. Without Xvfb the test is skipped."""
+    640x480. Without Xvfb the run is skipped."""
 
     def __init__(self):
         if not shutil.which("Xvfb"):
-            print("SKIP: Xvfb is not installed (scripts/setup-debian installs it)")
-            sys.exit(SKIP_STATUS)
+            raise RunSkipped("Xvfb is not installed (scripts/setup-debian installs it)")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x960x24",

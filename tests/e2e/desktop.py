@@ -7,7 +7,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from program_runs import SKIP_STATUS, ProgramRun, RunFailed, Verdict, XServer  # noqa: E402
+from program_runs import Fixtures, ProgramRun, RunFailed, RunSkipped, Verdict, XServer  # noqa: E402
 
 # The default VGA palette, as the screen shows colour indices.
 VGA_PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -215,17 +215,24 @@ def main(run):
     parser.add_argument("--bin", action="append", default=[], metavar="NAME=PATH",
                         help="where a program or xshot is")
     parser.add_argument("--runs", required=True, help="folder for the runs' trees")
+    parser.add_argument("--makes", action="append", default=[], help="a fixture this run makes")
+    parser.add_argument("--needs", action="append", default=[], help="a fixture this run needs")
     parser.add_argument("run", help="which run")
     args = parser.parse_args()
     binaries = dict(item.split("=", 1) for item in args.bin)
-    if "xshot" not in binaries:
-        print("SKIP: the screenshot tool xshot is not built (configure with -DBITCAM_TOOLS=ON)")
-        return SKIP_STATUS
+    fixtures = Fixtures(args.runs, args.makes, args.needs)
     verdict = Verdict()
-    with tempfile.TemporaryDirectory() as scratch:
-        desktop = Desktop(binaries["xshot"], scratch)
-        try:
-            verdict.run(lambda: run(args.run, binaries, args.runs, desktop, verdict))
-        finally:
-            desktop.close()
+    try:
+        fixtures.start()
+        if "xshot" not in binaries:
+            raise RunSkipped("the screenshot tool xshot is not built (configure with "
+                             "-DBITCAM_TOOLS=ON, as the presets do)")
+        with tempfile.TemporaryDirectory() as scratch:
+            desktop = Desktop(binaries["xshot"], scratch)
+            try:
+                verdict.run(lambda: run(args.run, binaries, args.runs, desktop, verdict))
+            finally:
+                desktop.close()
+    except RunSkipped as reason:
+        fixtures.skip(reason)
     return verdict.report()

@@ -9,7 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from program_runs import SKIP_STATUS, Verdict  # noqa: E402
+from program_runs import Fixtures, RunSkipped, Verdict, skip  # noqa: E402
 
 
 def identify(path, fmt):
@@ -53,10 +53,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--export", required=True, help="the bitcam-export binary")
     parser.add_argument("--runs", required=True, help="folder of the runs that made the pictures")
+    parser.add_argument("--needs", action="append", default=[], help="a fixture this run needs")
     args = parser.parse_args()
+    try:
+        Fixtures(args.runs, needs=args.needs).start()
+    except RunSkipped as reason:
+        skip(reason)
     if not shutil.which("identify") or not shutil.which("compare"):
-        print("SKIP: ImageMagick is not installed (scripts/setup-debian installs it)")
-        return SKIP_STATUS
+        skip("ImageMagick is not installed (scripts/setup-debian installs it)")
 
     captured = os.path.join(args.runs, "capture-full", "bilder")  # full frames
     film = os.path.join(args.runs, "grey2film-half", "bilder")     # four half film frames

@@ -16,7 +16,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 # The scripts take their picture tree from here too.
-from program_runs import ProgramRun, RunFailed, Tree, Verdict, XServer  # noqa: E402,F401
+from program_runs import (ProgramRun, RunFailed, RunSkipped, Tree, Verdict, XServer,  # noqa: E402,F401
+                          skip)
 
 BREAK_STATUS = 255
 PROGRAMS = ("capture", "grey2bmp", "grey2film", "player")
@@ -240,8 +241,11 @@ def check_rows(prefix, rows, check):
     screen, with the four programs' binaries from the command line, and exits with the verdict;
     check_that(condition, message) tells a failure under the row's name."""
     binaries = dict(zip(PROGRAMS, map(os.path.abspath, sys.argv[1:5])))
+    try:
+        screen = XServer()
+    except RunSkipped as reason:
+        skip(reason)
     scratch = tempfile.mkdtemp(prefix=prefix)
-    screen = XServer()
     verdict = Verdict()
     try:
         for name, row in rows:

@@ -15,6 +15,7 @@
 #include "piclib/host/host_keyboard.h"
 #include "piclib/host/key_queue.h"
 #include "piclib/host/ppdev_port.h"
+#include "piclib/host/process_start.h"
 #include "piclib/host/sdl_session.h"
 #include "piclib/host/sdl_speaker.h"
 #include "piclib/host/sdl_window.h"
@@ -150,6 +151,7 @@ int HostMachine::run(const std::function<int()>& program) {
 }  // namespace pc
 
 int runOnHost(const HostProgram& program, std::span<const char* const> arguments) {
+    pc::settleProcessStart();
     const std::string_view programName = program.name;
     // What is said before the machine is built: the answer to the command line, a port refused.
     pc::TerminalCharset charset(pc::localeCharset());

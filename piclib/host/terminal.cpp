@@ -46,10 +46,11 @@ void installHandler(int signal, void (*handler)(int)) {
 }
 
 // The signals whose default ends the program, other than the breaks: Ctrl+\, crashes, timers,
-// a closed pipe, the limits of the system, the real-time signals.
-constexpr int deadlySignals[] = {SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
-                                 SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
-                                 SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS};
+// a closed pipe, the processor time limit, the real-time signals. The file size limit's SIGXFSZ
+// is ignored from the start: a write past the limit fails as on a full disk.
+constexpr int deadlySignals[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,   SIGPWR,  SIGSYS};
 
 // Whatever was there before: the default, or a sanitizer's report of a crash.
 struct sigaction foundActions[_NSIG];

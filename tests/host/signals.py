@@ -16,10 +16,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hostrun  # noqa: E402
 
 # The signals whose default ends a program, but the breaks INT, TERM and HUP (which end it
-# with 255, tested elsewhere); the real-time signals by their first and last.
+# with 255, tested elsewhere) and XFSZ, which the programs ignore (start_up.py); the real-time
+# signals by their first and last.
 DEADLY = ["SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE", "SIGUSR1", "SIGSEGV",
-          "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGSTKFLT", "SIGXCPU", "SIGXFSZ", "SIGVTALRM",
-          "SIGPROF", "SIGPOLL", "SIGPWR", "SIGSYS"]
+          "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGSTKFLT", "SIGXCPU", "SIGVTALRM", "SIGPROF",
+          "SIGPOLL", "SIGPWR", "SIGSYS"]
 REAL_TIME = {"SIGRTMIN": signal.SIGRTMIN, "SIGRTMAX": signal.SIGRTMAX}
 FIELDS = ["iflag", "oflag", "cflag", "lflag", "ispeed", "ospeed"]
 CONTROL_CHARACTERS = {getattr(termios, name): name for name in (

@@ -175,21 +175,29 @@ std::string displayVariable(const char* name) {
     return value ? value : "";
 }
 
-// Why no window opened, in words that tell the user what to mend.
-std::string whyNoWindow() {
+// Why no window opened, in words that tell the user what to mend. fallback is the driver that
+// draws into memory only which SDL took when the display named could not be reached, if it took
+// one.
+std::string whyNoWindow(const std::string& fallback) {
     if (!descriptorsToSpare()) return std::string(tooManyOpenFiles);
     const std::string display = displayVariable("DISPLAY");
     const std::string wayland = displayVariable("WAYLAND_DISPLAY");
     if (display.empty() && wayland.empty()) return "no display: DISPLAY is not set";
-    return "the display " + (display.empty() ? wayland : display) + " refused the connection";
+    if (fallback.empty()) {
+        return "the display " + (display.empty() ? wayland : display) + " refused the connection";
+    }
+    return (display.empty() ? "the Wayland display " + wayland : "the X display " + display) +
+           " could not be reached (SDL fell back to its " + fallback +
+           " driver, which shows no window)";
 }
 
 // What the display's libraries print while SDL looks for a display and sets up the window stays
 // off the console; the program waits meanwhile, so nothing of its own is lost.
-bool openVideo(const std::string& title, Video& video) {
+bool openVideo(const std::string& title, Video& video, std::string& fallback) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    if (!showsOnScreen(SDL_GetCurrentVideoDriver())) {
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !showsOnScreen(driver)) {
+        fallback = driver ? driver : "";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -309,8 +317,9 @@ void takeEvents(Video& video, KeyQueue& keys) {
 void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
                std::promise<std::string> opened) {
     Video video;
-    const bool usable = openVideo(title, video);
-    opened.set_value(usable ? std::string() : whyNoWindow());
+    std::string fallback;
+    const bool usable = openVideo(title, video, fallback);
+    opened.set_value(usable ? std::string() : whyNoWindow(fallback));
     if (!usable) return;
     Clock::time_point showFrom = Clock::now();
     for (;;) {

@@ -25,7 +25,7 @@ public:
 
     bool open() override;  // false where SDL finds no display
     // After a failed open: why no window opened (too many open files, no display, a display
-    // that refused the connection); empty while none failed.
+    // that could not be reached or refused the connection); empty while none failed.
     const std::string& whyNotOpened() const { return whyNotOpened_; }
     void show(const VgaScreen& screen) override;
     void close() override;

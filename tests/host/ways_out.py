@@ -83,9 +83,9 @@ ROWS = [
     Row("capture: no usable display", "capture", [("type", "\nV\n")], 1,
         NO_GRAPHICS + "capture: the window did not open: no display: DISPLAY is not set",
         display=False),
-    Row("capture: the display refuses the connection", "capture", [("type", "\nV\n")], 1,
-        NO_GRAPHICS + "capture: the window did not open: the display :97 refused the connection",
-        display=":97"),
+    Row("capture: the display cannot be reached", "capture", [("type", "\nV\n")], 1,
+        NO_GRAPHICS + "capture: the window did not open: the X display :97 could not be reached"
+        " (SDL fell back to its offscreen driver, which shows no window)", display=":97"),
 ] + [
     Row(f"{program}: too few descriptors from the start", program, steps, 1,
         NO_GRAPHICS + f"{program}: the window did not open: too many open files", files=files,

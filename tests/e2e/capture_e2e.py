@@ -85,8 +85,10 @@ def settled_pictures(capture, quiet_s=0.6):
 
 
 def check_frames(verdict, name, data, half, count):
-    """Size and seam of every frame; the frames of a series must brighten as the exposure
-    grows (the simulated scene's gradients light more cells the longer they are exposed)."""
+    """Size and seam of every frame; the last frame of a series must be brighter than the first
+    (the simulated scene's gradients light more cells the longer they are exposed). Only the
+    ends are held against each other: the exposures are timed on the host's clock, and a stall
+    of the host lengthens one; between the ends lies the whole ladder, twice the shortest."""
     size = pictures.frame_size(half)
     if not verdict.check(len(data) == count * size,
                          f"{name} is {len(data)} bytes, not {count} frames of {size}"):
@@ -97,9 +99,8 @@ def check_frames(verdict, name, data, half, count):
         verdict.check(not faults, f"{name} frame {index}: seam gap not filled in rows {faults[:8]}")
     if count > 1:
         bright = [sum(bin(byte).count("1") for byte in frame) for frame in frames]
-        first, middle, last = bright[0], bright[count // 2], bright[-1]
-        verdict.check(first < middle < last, f"{name}: bright pixels per frame {bright} do not "
-                                             f"rise with the exposure")
+        verdict.check(bright[0] < bright[-1], f"{name}: bright pixels per frame {bright} do not "
+                                              f"rise with the exposure")
 
 
 def check_single_pictures(verdict, tree, count, half):

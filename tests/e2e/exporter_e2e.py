@@ -9,7 +9,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import pictures  # noqa: E402
 from program_runs import Fixtures, RunSkipped, Verdict, skip  # noqa: E402
+
+SERIES_GREYS = [0, 128, 192, 255]                        # grey levels 0 to 3
+DITHER_GREYS = [(255 * level + 4) // 9 for level in range(10)]  # dither levels 0 to 9
 
 
 def identify(path, fmt):
@@ -17,6 +21,38 @@ def identify(path, fmt):
     result = subprocess.run(["identify", "-format", fmt, path], capture_output=True, text=True,
                             check=True, timeout=30)
     return result.stdout.splitlines()
+
+
+def png_greys(path):
+    """The grey of every pixel of a picture from the top row, as ImageMagick reads it."""
+    return subprocess.run(["convert", path, "-depth", "8", "gray:-"], capture_output=True,
+                          check=True, timeout=30).stdout
+
+
+def expected_greys(name, data):
+    """The greys of the PNG of a full-frame file, each row shown twice: what the file itself
+    says of each pixel (for a series, the first exposure that lit it), not what the host's
+    timing during the capture would lead one to expect."""
+    if name.endswith(".BMP"):
+        frames = [data[62:]]
+
+        def grey(byte, bit):
+            return 255 * ((frames[0][byte] >> bit) & 1)
+    elif name.endswith(".3"):
+        frames = pictures.frames_of(data, False, 3)
+
+        def grey(byte, bit):
+            return SERIES_GREYS[pictures.grey_level(*frames, byte, bit)]
+    else:
+        frames = pictures.frames_of(data, False, 9)
+
+        def grey(byte, bit):
+            return DITHER_GREYS[pictures.dither_level(frames, byte, bit)]
+    rows = []
+    for row in range(len(frames[0]) // pictures.ROW_BYTES - 1, -1, -1):
+        line = bytes(grey(row * pictures.ROW_BYTES + p // 8, 7 - p % 8) for p in range(128))
+        rows += [line, line]
+    return b"".join(rows)
 
 
 def different_pixels(a, b):
@@ -81,10 +117,17 @@ def main():
     singles = sorted(name for name in os.listdir(captured) if name.endswith(".BMP"))
     written = export(*(os.path.join(captured, name) for name in ["bild00.3", "bild01.9"] + singles))
     check(len(written) == 2 + len(singles), f"written: {written}")
-    # Full frames with every row doubled; greys as many as the kind has.
-    for name, greys in [("bild00.3", 4), ("bild01.9", 10), ("bild00.BMP", 2)]:
-        lines = identify(os.path.join(out, name + ".png"), "%m %w %h %k\n")
-        check(lines == [f"PNG 128 512 {greys}"], f"{name}.png reads as {lines}")
+    # Full frames with every row doubled, each pixel in the grey that the file gives it.
+    for name in ["bild00.3", "bild01.9", "bild00.BMP"]:
+        png = os.path.join(out, name + ".png")
+        lines = identify(png, "%m %w %h\n")
+        if not check(lines == ["PNG 128 512"], f"{name}.png reads as {lines}"):
+            continue
+        with open(os.path.join(captured, name), "rb") as file:
+            expected = expected_greys(name, file.read())
+        wrong = [i for i, (a, b) in enumerate(zip(png_greys(png), expected)) if a != b]
+        check(not wrong, f"{name}.png: {len(wrong)} pixels in the wrong grey, the first at "
+                         f"{[(i % 128, i // 128) for i in wrong[:1]]}")
 
     # The grey series in the same greys at the same places as grey2bmp's 16-colour picture.
     export("--square", "--force", os.path.join(captured, "bild00.3"))

@@ -63,6 +63,15 @@ def grey_level(short, middle, long_, byte, bit):
     return 0
 
 
+def dither_level(frames, byte, bit):
+    """9 to 0: the earlier the exposure of a dither series that first set the pixel, the higher;
+    0 where none did."""
+    for index, frame in enumerate(frames):
+        if (frame[byte] >> bit) & 1:
+            return len(frames) - index
+    return 0
+
+
 SCREEN_COLOUR_OF_LEVEL = [0, 8, 7, 15]  # on the default palette: black, dark, light, white
 PICTURE_INDEX_OF_LEVEL = [0, 7, 8, 15]  # in the 16-colour picture's palette
 

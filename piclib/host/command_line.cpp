@@ -2,8 +2,12 @@
 #include "piclib/host/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "piclib/codepage.h"
 
 namespace pc {
 namespace {
@@ -26,6 +30,15 @@ std::string wholeHelp(const std::string& program, std::string_view help) {
     return text;
 }
 
+// Like the system's own tools: an answer that did not reach its reader is no success, and a
+// line on standard error says so where that still can be written.
+int answered(bool written, int status, const std::string& program, TerminalCharset& charset) {
+    if (written) return status;
+    const std::string reason = std::strerror(errno);
+    charset.write(stderr, program + ": write error: " + reason + "\n");
+    return status == answeredStatus ? unwrittenAnswerStatus : status;
+}
+
 }  // namespace
 
 std::optional<int> answerCommandLine(std::span<const char* const> arguments, std::string_view name,
@@ -36,16 +49,17 @@ std::optional<int> answerCommandLine(std::span<const char* const> arguments, std
         return argument != helpOption && argument != shortHelpOption && argument != versionOption;
     });
     if (unknown != arguments.end()) {
-        charset.write(stderr, program + ": unbekanntes Argument \"" + *unknown +
-                                  "\" (Hilfe: " + program + " " + std::string(helpOption) + ")\n");
-        return wrongArgumentStatus;
+        // Shown with its control bytes as glyphs, so that an escape in it is no command.
+        const bool written =
+            charset.write(stderr, program + ": unbekanntes Argument \"" +
+                                      withControlGlyphs(*unknown) + "\" (Hilfe: " + program + " " +
+                                      std::string(helpOption) + ")\n");
+        return answered(written, wrongArgumentStatus, program, charset);
     }
-    if (arguments.front() != versionOption) {
-        charset.write(stdout, wholeHelp(program, help));
-    } else {
-        charset.write(stdout, program + " " + BITCAM_VERSION + "\n");
-    }
-    return answeredStatus;
+    const std::string text = arguments.front() != versionOption
+                                 ? wholeHelp(program, help)
+                                 : program + " " + BITCAM_VERSION + "\n";
+    return answered(charset.write(stdout, text), answeredStatus, program, charset);
 }
 
 }  // namespace pc

@@ -101,10 +101,10 @@ std::string TerminalCharset::toUtf8(std::string_view bytes) {
     return output;
 }
 
-void TerminalCharset::write(std::FILE* stream, std::string_view utf8) {
+bool TerminalCharset::write(std::FILE* stream, std::string_view utf8) {
     const std::string text = ::isatty(::fileno(stream)) == 1 ? fromUtf8(utf8) : std::string(utf8);
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && whole;
 }
 
 }  // namespace pc

@@ -28,8 +28,9 @@ public:
     // Bytes as they arrive: a character cut off at the end waits for the rest in the next call;
     // a byte that is no character of the set becomes '?'.
     std::string toUtf8(std::string_view bytes);
-    // Writes UTF-8 text to stream, converted when the stream is a terminal.
-    void write(std::FILE* stream, std::string_view utf8);
+    // Writes UTF-8 text to stream, converted when the stream is a terminal; false, with errno
+    // telling why, when it could not all be written.
+    bool write(std::FILE* stream, std::string_view utf8);
 
 private:
     static inline const iconv_t noConverter = reinterpret_cast<iconv_t>(-1);

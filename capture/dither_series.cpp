@@ -27,8 +27,7 @@ void takeDitherSeries(std::int32_t& seriesCounter) {
     const std::string name = numberedName(seriesCounter);
     // Created before the first exposure, so a missing picture directory stops the series at once.
     pc::DosFile file;
-    keepBackup("create", name + ".9");
-    createChecked(name + ".9", file);
+    createChecked(name + ".9", file, pc::Earlier::kept);
 
     showExposureLabel();
     std::string digit;

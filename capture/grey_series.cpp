@@ -51,8 +51,7 @@ std::uint8_t answerStoreQuestion() {
 void storeGreySeries(std::int32_t& seriesCounter) {
     const std::string name = numberedName(seriesCounter) + ".3";
     pc::DosFile file;
-    keepBackup("create", name);
-    createChecked(name, file);
+    createChecked(name, file, pc::Earlier::kept);
     for (const auto& frame : greyFrames) writeFrame(frame, file, capture.halfFrame);
     closeChecked(file);
     showStatus(name);

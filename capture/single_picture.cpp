@@ -7,8 +7,7 @@
 void storeNextPicture(std::uint8_t* frame, std::int32_t& counter) {
     const std::string name = numberedName(counter);
     // A run never stores one name twice, so a file found under it is an earlier run's picture.
-    keepBackup("storePicture", name + ".BMP");
-    storePicture(frame, name, capture.halfFrame);
+    storePicture(frame, name, capture.halfFrame, pc::Earlier::kept);
     ++counter;
     soundStoreTone();
 }

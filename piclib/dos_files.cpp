@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -176,25 +177,45 @@ int dosCodeOf(int hostError, FileOp op, const std::string& hostPath) {
 }
 
 // Remembers what the host said of a failed operation, and gives the DOS code on.
-int failed(int code, const std::string& hostPath, std::string reason) {
-    machine().files->lastFailure = {code, hostPath, std::move(reason)};
+int failed(int code, const std::string& hostPath, std::string reason, int hostError = 0) {
+    machine().files->lastFailure = {code, hostPath, std::move(reason), hostError};
     return code;
 }
 
 int hostFailure(int hostError, FileOp op, const std::string& hostPath) {
-    return failed(dosCodeOf(hostError, op, hostPath), hostPath, std::strerror(hostError));
+    return failed(dosCodeOf(hostError, op, hostPath), hostPath, std::strerror(hostError),
+                  hostError);
+}
+
+// The host error that an injected DOS code stands for.
+int hostErrorOf(int code) {
+    switch (code) {
+        case errorCode::fileNotFound:
+        case errorCode::pathNotFound:
+            return ENOENT;
+        case errorCode::tooManyOpenFiles:
+            return EMFILE;
+        case errorCode::accessDenied:
+            return EACCES;
+        case errorCode::shortWrite:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
 }
 
 int injectedFault(const std::string& hostPath, FileOp op) {
     const FileSystem& files = *machine().files;
-    return files.fault ? files.fault(hostPath, op) : 0;
+    const int code = files.fault ? files.fault(hostPath, op) : 0;
+    if (code == 0) return 0;
+    const int hostError = hostErrorOf(code);
+    return failed(code, hostPath, std::strerror(hostError), hostError);
 }
 
 // A named pipe or a socket under a picture's name is no file: opened for reading and writing,
 // a pipe would wait for itself forever.
-bool isPipe(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+bool isPipe(const struct stat& status) {
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
 bool isLink(const std::string& hostPath) {
@@ -206,21 +227,33 @@ bool isLink(const std::string& hostPath) {
 // file outside the picture directory, is refused as a file that may not be written. Links in
 // the folders above it (a picture directory on another disk) are followed as ever.
 constexpr int writeFlags = O_RDWR | O_NOFOLLOW;
+constexpr int newFileFlags = writeFlags | O_CREAT | O_EXCL;
 
+// Not a DOS code: the name that a create was to take is taken, by another program in the
+// meantime. It never leaves this file.
+constexpr int nameTaken = -1;
+
+// Opens the host path; an existing file's look tells its kind. A file made by this open is a
+// new regular file and needs no look.
 int openAt(DosFile& file, FileOp op, int flags) {
     if (const int code = injectedFault(file.hostPath, op)) return code;
     int fd = -1;
     do {
         fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST && (flags & O_EXCL)) return nameTaken;
     if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) && isLink(file.hostPath)) {
         return failed(errorCode::accessDenied, file.hostPath,
                       "Is a symbolic link, which is never written through");
     }
     if (fd < 0) return hostFailure(errno, op, file.hostPath);
     UniqueFd opened(fd);
-    if (isPipe(fd))
-        return failed(errorCode::accessDenied, file.hostPath, "Is a pipe or socket, no file");
+    if (!(flags & O_EXCL)) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return hostFailure(errno, op, file.hostPath);
+        if (isPipe(status))
+            return failed(errorCode::accessDenied, file.hostPath, "Is a pipe or socket, no file");
+    }
     file.fd = std::move(opened);
     return 0;
 }
@@ -258,8 +291,8 @@ std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
 }
 
 // An existing file is first opened under its name as typed, which needs no look at the folder;
-// only when that finds nothing is the folder searched for the name in another letter case, and
-// a file to be created is created.
+// only when that finds nothing is the folder searched for the name in another letter case.
+// Where there is no such file, file.hostPath is where a new one goes.
 int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     file.fd.reset();
     const FileSystem& files = *machine().files;
@@ -271,14 +304,12 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     // A file replaced under the name it has leaves its folder as it was: no look at the folder
     // before, nothing to note after.
     file.hostPath = typedPathOf(files, dosName);
-    int code = openAt(file, op, flags & ~O_CREAT);
+    const int code = openAt(file, op, flags);
     if (code != errorCode::fileNotFound) return code;
-    std::string found = hostPathOf(files, dosName);
-    if (op == FileOp::open && found == file.hostPath) return code;
-    file.hostPath = std::move(found);
-    code = openAt(file, op, flags);
-    if (code == 0 && op == FileOp::create) noteCreated(file.hostPath);
-    return code;
+    std::string inOtherCase = hostPathOf(files, dosName);
+    if (inOtherCase == file.hostPath) return code;
+    file.hostPath = std::move(inOtherCase);
+    return openAt(file, op, flags);
 }
 
 // Repeats a transfer until all bytes went through or it moved none; an interrupted call is
@@ -303,7 +334,8 @@ std::string shortBy(const char* what, std::size_t bytesDone, std::size_t count) 
            " bytes";
 }
 
-// The number above the highest backup that lies beside the file: "NAME.~7~" gives 8.
+// The number above the highest backup that lies beside the file: "NAME.~7~" gives 8, and the
+// largest number there is gives 0, for none.
 std::uint64_t nextBackupNumber(const std::string& hostPath) {
     const std::string prefix = lastPartOf(hostPath) + ".~";
     std::uint64_t highest = 0;
@@ -318,36 +350,113 @@ std::uint64_t nextBackupNumber(const std::string& hostPath) {
     return highest + 1;
 }
 
-int copyAll(DosFile& from, DosFile& to) {
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        std::size_t got = 0;
-        if (const int code = dosRead(from, chunk, sizeof chunk, got)) return code;
-        if (got == 0) return 0;
-        std::size_t put = 0;
-        if (const int code = dosWrite(to, chunk, got, put)) return code;
+void tell(const std::string& line) {
+    if (const auto& tellUser = machine().files->tell) tellUser(line);
+}
+
+std::string shown(const std::string& hostPath) {
+    return std::filesystem::path(hostPath).lexically_normal().string();
+}
+
+void tellNotKept(const std::string& hostPath, const std::string& reason) {
+    tell("the earlier picture " + shown(hostPath) + " could not be kept, only replaced: " + reason);
+}
+
+// Once a run, with its first backup that stays.
+void tellWhereBackupsLie(const std::string& backupPath) {
+    bool& told = names().backupPlaceTold;
+    if (told) return;
+    told = true;
+    tell("earlier pictures are kept beside the new ones as NAME.~N~, the first as " +
+         shown(backupPath));
+}
+
+enum class Keeping { kept, gone, notKept };
+
+// Moves the earlier file to the next free backup name, taken atomically: a name that another
+// program takes first is passed over. Moving needs no room on the disk and keeps the earlier
+// file whole whoever still writes it. Where it cannot be moved, reason says why.
+Keeping moveToBackup(DosFile& file, std::string& reason) {
+    for (std::uint64_t number = nextBackupNumber(file.hostPath);; ++number) {
+        if (number == 0) {
+            reason = "no backup number is left above " + lastPartOf(file.hostPath) + ".~" +
+                     std::to_string(std::numeric_limits<std::uint64_t>::max()) + "~";
+            return Keeping::notKept;
+        }
+        std::string backup = file.hostPath + ".~" + std::to_string(number) + '~';
+        if (injectedFault(backup, FileOp::create) != 0) {
+            reason = machine().files->lastFailure.reason;
+            return Keeping::notKept;
+        }
+        if (::renameat2(AT_FDCWD, file.hostPath.c_str(), AT_FDCWD, backup.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            noteCreated(backup);
+            file.backupPath = std::move(backup);
+            return Keeping::kept;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) return Keeping::gone;  // moved away by another program
+        reason = std::strerror(errno);
+        return Keeping::notKept;
     }
 }
 
-bool isRegularFile(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+// Where the disk has no room for the new file beside the backup just made of the earlier one,
+// the backup gives its room back: the store goes on as it would without backups, and the user
+// is told that the earlier picture could not be kept.
+bool giveRoomBack(DosFile& file) {
+    const HostFailure& failure = machine().files->lastFailure;
+    if (file.backupPath.empty() || (failure.hostError != ENOSPC && failure.hostError != EDQUOT))
+        return false;
+    if (::unlink(file.backupPath.c_str()) != 0) return false;
+    tellNotKept(file.hostPath, failure.reason);
+    file.backupPath.clear();
+    return true;
 }
 
-int backUpOpenFile(DosFile& original) {
-    if (!isRegularFile(original.fd.get())) return 0;
-    DosFile backup;
-    backup.hostPath =
-        original.hostPath + ".~" + std::to_string(nextBackupNumber(original.hostPath)) + '~';
-    // Never over another file, nor through a link that lies under the backup's name.
-    if (const int code = openAt(backup, FileOp::create, writeFlags | O_CREAT | O_EXCL)) {
-        return code;
+int createNew(DosFile& file) {
+    int code = openAt(file, FileOp::create, newFileFlags);
+    if (code != 0 && code != nameTaken && giveRoomBack(file))
+        code = openAt(file, FileOp::create, newFileFlags);
+    if (code == 0) noteCreated(file.hostPath);
+    return code;
+}
+
+int truncateInPlace(DosFile& file) {
+    if (::ftruncate(file.fd.get(), 0) == 0) return 0;
+    const int code = hostFailure(errno, FileOp::create, file.hostPath);
+    file.fd.reset();
+    return code;
+}
+
+// The earlier file is open; it is kept as a backup where it may be, and replaced.
+int replaceEarlier(DosFile& file, Earlier earlier) {
+    if (earlier == Earlier::kept) {
+        std::string reason;
+        switch (moveToBackup(file, reason)) {
+            case Keeping::kept:
+                file.fd.reset();
+                return createNew(file);
+            case Keeping::gone:
+                file.fd.reset();
+                return nameTaken;
+            case Keeping::notKept:
+                tellNotKept(file.hostPath, reason);
+                break;
+        }
     }
-    noteCreated(backup.hostPath);
-    int code = copyAll(original, backup);
-    const int closed = dosClose(backup);
-    if (code == 0) code = closed;
-    if (code != 0) ::unlink(backup.hostPath.c_str());  // a backup cut short keeps nothing
+    return truncateInPlace(file);
+}
+
+int writeWhole(DosFile& file, const std::uint8_t* bytes, std::size_t count,
+               std::size_t& bytesDone) {
+    const int code = transferAll(file, FileOp::write, count, bytesDone, [&](std::size_t done) {
+        return ::write(file.fd.get(), bytes + done, count - done);
+    });
+    if (code == 0 && bytesDone < count) {
+        return failed(errorCode::shortWrite, file.hostPath,
+                      shortBy("Wrote only", bytesDone, count));
+    }
     return code;
 }
 
@@ -371,8 +480,19 @@ int dosOpenToWrite(std::string_view dosName, DosFile& file) {
     return openHost(dosName, file, FileOp::open, writeFlags);
 }
 
-int dosCreate(std::string_view dosName, DosFile& file) {
-    return openHost(dosName, file, FileOp::create, writeFlags | O_CREAT | O_TRUNC);
+// A create never writes over a file it has not seen: a new file takes its name only where the
+// name is free, and a file that another program makes first is an earlier file like any other.
+int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier) {
+    file.backupPath.clear();
+    for (;;) {
+        int code = openHost(dosName, file, FileOp::create, writeFlags);
+        if (code == errorCode::fileNotFound) {
+            code = createNew(file);
+        } else if (code == 0) {
+            code = replaceEarlier(file, earlier);
+        }
+        if (code != nameTaken) return code;
+    }
 }
 
 // A short read is no error: bytesDone tells how much the file still held.
@@ -389,12 +509,11 @@ int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& 
 
 // What was written stays written; a write that puts fewer bytes than given fails.
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
-    const int code = transferAll(file, FileOp::write, count, bytesDone, [&](std::size_t done) {
-        return ::write(file.fd.get(), bytes + done, count - done);
-    });
-    if (code == 0 && bytesDone < count) {
-        return failed(errorCode::shortWrite, file.hostPath,
-                      shortBy("Wrote only", bytesDone, count));
+    int code = writeWhole(file, bytes, count, bytesDone);
+    if (code != 0 && giveRoomBack(file)) {
+        std::size_t more = 0;
+        code = writeWhole(file, bytes + bytesDone, count - bytesDone, more);
+        bytesDone += more;
     }
     return code;
 }
@@ -408,6 +527,7 @@ int dosClose(DosFile& file) {
     if (code != 0) return code;
     if (result != 0 && hostError != EINTR)
         return hostFailure(hostError, FileOp::close, file.hostPath);
+    if (!file.backupPath.empty()) tellWhereBackupsLie(std::exchange(file.backupPath, {}));
     return 0;
 }
 
@@ -423,14 +543,6 @@ int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
                     ? largest
                     : static_cast<std::uint32_t>(status.st_size);
     return 0;
-}
-
-int dosKeepBackup(std::string_view dosName) {
-    DosFile original;
-    if (dosOpenToWrite(dosName, original) != 0) return 0;
-    const int code = backUpOpenFile(original);
-    dosClose(original);
-    return code;
 }
 
 }  // namespace pc

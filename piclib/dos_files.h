@@ -23,13 +23,18 @@ struct HostFailure {
     int code = 0;  // 0 while nothing failed
     std::string hostPath;
     std::string reason;
+    int hostError = 0;  // the errno it stands for
 };
 
 struct FileSystem {
     std::string workDir = ".";  // the current directory that "..\bilder\" is relative to
-    // Injected fault: returns the DOS code an operation on this host path fails with, or 0.
+    // Injected fault: returns the DOS code an operation on this host path fails with, or 0. It
+    // fails as the host error that the code stands for would (5 as EACCES, 101 as ENOSPC).
+    // The backup of a file is taken as a create of the backup's name.
     std::function<int(const std::string& hostPath, FileOp op)> fault;
     HostFailure lastFailure;
+    // Where the layer tells the user what it did beside a store: standard error on the host.
+    std::function<void(const std::string& line)> tell;
 };
 
 // The case-insensitive names of one directory, kept while the directory stays as it was: a run
@@ -47,12 +52,22 @@ struct NameCache {
     // The folders of the names by work directory and DOS folder: "..\bilder\" is looked up
     // for the first file and kept while it is there.
     std::unordered_map<std::string, std::string> foundFolders;
+    bool backupPlaceTold = false;  // the first backup of a run says where the backups lie
 };
 
 // An open file owns its descriptor: a program stopped in the middle of a write leaves it closed.
 struct DosFile {
     UniqueFd fd;
     std::string hostPath;
+    // The backup that its create made of the earlier file, while the new one is written: where
+    // the disk has no room for both, the backup gives its room back.
+    std::string backupPath;
+};
+
+// What becomes of the file that a create replaces.
+enum class Earlier {
+    replaced,  // written over, as a DOS create does
+    kept,      // kept as the numbered backup "NAME.~N~" beside it, where the folder allows
 };
 
 // Each returns 0 or the DOS error code. Names are code page 437 with '\' as the separator;
@@ -61,16 +76,14 @@ struct DosFile {
 // name: such an open or create fails with access denied (5), and the link's target is untouched.
 int dosOpenExisting(std::string_view dosName, DosFile& file);  // read and write access
 int dosOpenToWrite(std::string_view dosName, DosFile& file);   // the same, for a file to write
-int dosCreate(std::string_view dosName, DosFile& file);        // replaces an existing file
+// Creates the file, or replaces the regular file there. A file that another program makes in
+// the meantime is found and replaced in turn, never written over unseen. A file with other
+// names (hard links) is replaced by a new one, so the other names keep their bytes.
+int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier = Earlier::replaced);
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
 int dosClose(DosFile& file);
 int dosFileSize(DosFile& file, std::uint32_t& sizeBytes);
-// Keeps a copy of the regular file under the name beside it before a create replaces it:
-// "NAME.~1~", then ".~2~" and so on, one above the highest backup there. A file that cannot be
-// opened as the create would open it, or that is no regular file, is left to the create; a
-// backup that cannot be written whole is taken away again and its code returned.
-int dosKeepBackup(std::string_view dosName);
 
 // The host path that a DOS name stands for, found case-insensitively where the file exists.
 std::string hostPathOf(const FileSystem& files, std::string_view dosName);

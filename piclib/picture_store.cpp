@@ -40,8 +40,8 @@ void openFile(pc::DosFile& file, const Place& place) {
     check(pc::dosOpenExisting(place.path, file), place);
 }
 
-void createFile(pc::DosFile& file, const Place& place) {
-    check(pc::dosCreate(place.path, file), place);
+void createFile(pc::DosFile& file, const Place& place, pc::Earlier earlier) {
+    check(pc::dosCreate(place.path, file, earlier), place);
 }
 
 void closeFile(pc::DosFile& file, const Place& place) {
@@ -146,10 +146,11 @@ void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame) {
     writeAll(file, frame, frameSize(halfFrame), placeOf("writeFrame", file));
 }
 
-void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame) {
+void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame,
+                  pc::Earlier earlier) {
     const Place place{"storePicture", picturePath(bmpName(name))};
     pc::DosFile file;
-    createFile(file, place);
+    createFile(file, place, earlier);
     const auto& header = monoBmpHeader(halfFrame);
     writeAll(file, header.data(), header.size(), place);
     writeAll(file, frame, frameSize(halfFrame), place);
@@ -177,13 +178,8 @@ void readBmpHeader(std::string_view name, std::uint8_t* header) {
     closeFile(file, place);
 }
 
-void keepBackup(std::string_view operation, std::string_view name) {
-    const Place place{operation, picturePath(name)};
-    check(pc::dosKeepBackup(place.path), place);
-}
-
-void createChecked(std::string_view name, pc::DosFile& file) {
-    createFile(file, {"create", picturePath(name)});
+void createChecked(std::string_view name, pc::DosFile& file, pc::Earlier earlier) {
+    createFile(file, {"create", picturePath(name)}, earlier);
 }
 
 void openChecked(std::string_view name, pc::DosFile& file) {

@@ -22,7 +22,8 @@ void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& byt
 bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
                      bool halfFrame, int frameCount);
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame);
-void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame);
+void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame,
+                  pc::Earlier earlier = pc::Earlier::replaced);
 void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& bytesRead,
                  bool halfFrame);
 void readBmpHeader(std::string_view name, std::uint8_t* header);
@@ -32,12 +33,9 @@ void readBmpHeader(std::string_view name, std::uint8_t* header);
 // the extension from number on, past such gaps; -1 where a number with neither file ends it.
 long nextInRun(std::string_view name, std::string_view extension, long number);
 
-// Keeps the file that a store is about to replace as a numbered backup beside it; a failure
-// stops as the store would, at the store's own place.
-void keepBackup(std::string_view operation, std::string_view name);
-
 // Checked operations for a file written frame by frame: stop with the DOS code on failure.
-void createChecked(std::string_view name, pc::DosFile& file);
+void createChecked(std::string_view name, pc::DosFile& file,
+                   pc::Earlier earlier = pc::Earlier::replaced);
 void openChecked(std::string_view name, pc::DosFile& file);
 std::uint32_t fileSizeChecked(pc::DosFile& file);
 void writeChecked(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count);

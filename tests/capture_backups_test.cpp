@@ -1,7 +1,10 @@
 // Numbered backups: the camera keeps every file an earlier run stored before replacing it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture/capture_state.h"
@@ -39,12 +42,19 @@ TEST(Backups, EachRunKeepsThePicturesOfTheRunsBeforeItInNumberedBackups) {
     put(m, earlier);
     const Tree before = treeOf(m);
 
+    const auto keptLine = [&](const char* backup) {
+        const auto path = std::filesystem::path(m.pictureDir() + "/" + backup).lexically_normal();
+        return "earlier pictures are kept beside the new ones as NAME.~N~, the first as " +
+               path.string() + "\n";
+    };
     type(m, sessionKeys);
     ASSERT_EQ(m.run(runCapture), 0) << m.transcript();
     const Tree first = treeOf(m);
+    EXPECT_EQ(m.standardError(), keptLine("bild00.BMP.~1~"));
     type(m, sessionKeys);
     ASSERT_EQ(m.run(runCapture), 0) << m.transcript();
     const Tree second = treeOf(m);
+    EXPECT_EQ(m.standardError(), keptLine("bild00.BMP.~1~") + keptLine("bild00.BMP.~2~"));
 
     Tree expected = before;
     for (const std::string& name : sessionFiles) {
@@ -102,36 +112,150 @@ TEST(Backups, TakeTheNumberAboveTheHighestBackupOfTheirFile) {
     }
 }
 
-// A backup that cannot be made stops the store at its own place before the earlier file is
-// touched, and leaves no backup cut short.
-TEST(Backups, ABackupThatCannotBeWrittenStopsTheStoreAndKeepsTheEarlierFile) {
-    struct Case {
-        const char* row;
-        std::string keys;
-        std::string file;
-        pc::FileOp failing;
-        int status;
-        const char* operation;
-    };
-    const Case cases[] = {
-        {"single picture, the backup may not be created", "\nV\n ", "bild00.BMP",
-         pc::FileOp::create, 5, "storePicture"},
-        {"grey series, the disk is full", "\nV\ngj", "bild00.3", pc::FileOp::write, 101, "create"},
-        {"dither series, the disk is full", "\nV\n9", "bild00.9", pc::FileOp::write, 101, "create"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        TestMachine m;
-        put(m, {{c.file, noise(40000, 10)}});
-        const Tree before = treeOf(m);
-        m.files().fault = [&c](const std::string& hostPath, pc::FileOp op) {
-            return hostPath.ends_with("/" + c.file + ".~1~") && op == c.failing ? c.status : 0;
-        };
-        type(m, c.keys);
-        EXPECT_EQ(m.run(runCapture), c.status);
-        expectReport(m.transcript(), c.status, c.operation, "..\\bilder\\" + c.file);
-        EXPECT_EQ(treeOf(m), before);
+// What a session leaves that a user sees or keeps, backups aside.
+struct Outcome {
+    int status = 0;
+    std::string transcript;
+    std::vector<std::tuple<std::uint16_t, std::uint64_t, std::uint64_t>> tones;
+    pc::VgaScreen screen;
+    Tree files;
+};
+
+Outcome outcomeOf(TestMachine& m, int status) {
+    Outcome outcome{status, m.transcript(), {}, m.vga(), {}};
+    for (const auto& tone : m.tones())
+        outcome.tones.emplace_back(tone.toneHz, tone.startMs, tone.durationMs);
+    for (const auto& [path, bytes] : treeOf(m)) {
+        if (!path.ends_with("~")) outcome.files[path] = bytes;
     }
+    return outcome;
+}
+
+void expectSameOutcome(const Outcome& actual, const Outcome& expected) {
+    EXPECT_EQ(actual.status, expected.status);
+    EXPECT_EQ(actual.transcript, expected.transcript);
+    EXPECT_EQ(actual.tones, expected.tones);
+    EXPECT_TRUE(actual.screen.planes == expected.screen.planes);
+    EXPECT_EQ(actual.files, expected.files) << names(actual.files);
+}
+
+// The session as it goes where no earlier file lies under the store's name, which is how it
+// goes without backups too: a replaced file holds exactly what a new one would.
+Outcome withoutEarlierFile(std::string_view keys) {
+    TestMachine m;
+    type(m, keys);
+    const int status = m.run(runCapture);
+    EXPECT_EQ(m.standardError(), "");
+    return outcomeOf(m, status);
+}
+
+std::string notKeptLine(const TestMachine& m, const std::string& file, const char* reason) {
+    const auto path = std::filesystem::path(m.pictureDir() + "/" + file).lexically_normal();
+    return "the earlier picture " + path.string() + " could not be kept, only replaced: " + reason +
+           "\n";
+}
+
+struct Store {
+    const char* keys;
+    const char* file;
+};
+const Store stores[] = {
+    {"\nV\n E\n", "bild00.BMP"},
+    {"\nV\ngjE\n", "bild00.3"},
+    {"\nV\n9E\n", "bild00.9"},
+};
+
+// Where the folder or the disk has no room for the backup beside the new picture, the store
+// ends as it would without backups, and one line on standard error says why the earlier picture
+// is gone. The backup is taken by renaming the earlier file, which needs no room of its own, so
+// the disk that is too small is the fault that fails the new picture's writes while the backup
+// holds the earlier one's bytes.
+TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
+    struct Fault {
+        const char* row;
+        std::function<int(const TestMachine&, const std::string& file, const std::string& path,
+                          pc::FileOp op)>
+            fails;
+        const char* reason;
+    };
+    const Fault faults[] = {
+        {"the folder takes no new name",
+         [](const TestMachine&, const std::string& file, const std::string& path, pc::FileOp op) {
+             return path.ends_with("/" + file + ".~1~") && op == pc::FileOp::create ? 5 : 0;
+         },
+         "Permission denied"},
+        {"room for the new picture only in place of the earlier one",
+         [](const TestMachine& m, const std::string& file, const std::string& path, pc::FileOp op) {
+             const bool backupThere = std::filesystem::exists(m.pictureDir() + "/" + file + ".~1~");
+             return path.ends_with("/" + file) && op == pc::FileOp::write && backupThere ? 101 : 0;
+         },
+         "No space left on device"},
+    };
+    for (const Store& store : stores) {
+        const Outcome expected = withoutEarlierFile(store.keys);
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(std::string(store.file) + ": " + fault.row);
+            TestMachine m;
+            put(m, {{store.file, noise(40000, 10)}});
+            m.files().fault = [&](const std::string& path, pc::FileOp op) {
+                return fault.fails(m, store.file, path, op);
+            };
+            type(m, store.keys);
+            const int status = m.run(runCapture);
+            expectSameOutcome(outcomeOf(m, status), expected);
+            EXPECT_EQ(names(treeOf(m)), names(expected.files));
+            EXPECT_EQ(m.standardError(), notKeptLine(m, store.file, fault.reason));
+        }
+    }
+}
+
+// A picture directory that may be read but not added to, with pictures that may be written:
+// every store replaces its picture in place, as without backups. Root may add to any folder,
+// so there the session runs as another user.
+TEST(Backups, AReadOnlyPictureDirectoryGetsItsPicturesReplacedInPlace) {
+    const std::string keys = "\nV\n gj9E\n";
+    const std::vector<std::string> stored = {"bild00.BMP", "bild00.3", "bild01.9"};
+    const Outcome expected = withoutEarlierFile(keys);
+    TestMachine m;
+    for (const std::string& file : stored) put(m, {{file, noise(5000, 20)}});
+    namespace fs = std::filesystem;
+    const auto mode = [](unsigned bits) { return static_cast<fs::perms>(bits); };
+    for (const std::string& file : stored) fs::permissions(m.pictureDir() + "/" + file, mode(0666));
+    fs::permissions(m.rootDir(), mode(0711));
+    fs::permissions(m.rootDir() + "/work", mode(0711));
+    fs::permissions(m.pictureDir(), mode(0555));
+    const auto storeAll = [&](std::string& text) {
+        if (::access(m.pictureDir().c_str(), X_OK) != 0) {
+            text = "SKIP: the user nobody cannot reach the test folder (see TMPDIR)";
+            return 0;
+        }
+        if (::access(m.pictureDir().c_str(), W_OK) == 0) {
+            text = "SKIP: this user may add to a folder without write permission";
+            return 0;
+        }
+        type(m, keys);
+        const int status = m.run(runCapture);
+        text = m.standardError() + '\0' + m.transcript();
+        return status;
+    };
+    support::UnprivilegedRun session;
+    if (::geteuid() == 0) {
+        session = support::asNobody(m.rootDir(), storeAll);
+    } else {
+        session.status = storeAll(session.text);
+    }
+    fs::permissions(m.pictureDir(), fs::perms::owner_all);
+    if (session.text.starts_with("SKIP: ")) GTEST_SKIP() << session.text.substr(6);
+    if (session.status == 99 && session.text.empty())
+        GTEST_SKIP() << "cannot become the user nobody in the test folder (see TMPDIR)";
+    const auto split = session.text.find('\0');
+    ASSERT_NE(split, std::string::npos) << "status " << session.status << ": " << session.text;
+    EXPECT_EQ(session.status, expected.status);
+    EXPECT_EQ(session.text.substr(split + 1), expected.transcript);
+    EXPECT_EQ(treeOf(m), expected.files) << names(treeOf(m));
+    std::string lines;
+    for (const std::string& file : stored) lines += notKeptLine(m, file, "Permission denied");
+    EXPECT_EQ(session.text.substr(0, split), lines);
 }
 
 TEST(Backups, TheConvertersMakeNone) {

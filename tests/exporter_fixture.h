@@ -5,7 +5,6 @@
 #include <gif_lib.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -80,31 +79,15 @@ public:
     // one that only root may enter (a clone in root's home folder).
     ExportRun runUnprivileged(const std::vector<std::string>& args) const {
         if (::geteuid() != 0) return run(args);
-        int channel[2];
-        if (::pipe(channel) != 0) return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            constexpr uid_t nobody = 65534;
-            if (::chdir(root_.c_str()) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
-                ::_exit(99);
-            }
-            const ExportRun result = runInCurrentFolder(args, false);
-            const std::string text = result.err;
-            const ssize_t ignored = ::write(channel[1], text.data(), text.size());
-            (void)ignored;
-            ::_exit(result.status);
-        }
-        ::close(channel[1]);
+        const support::UnprivilegedRun child =
+            support::asNobody(root_.string(), [&](std::string& text) {
+                const ExportRun result = runInCurrentFolder(args, false);
+                text = result.err;
+                return result.status;
+            });
         ExportRun result;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-            result.err.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.status = child.status;
+        result.err = child.text;
         return result;
     }
 

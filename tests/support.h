@@ -4,12 +4,15 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -97,6 +100,49 @@ inline std::set<int> openDescriptors() {
         open.insert(std::stoi(entry.path().filename().string()));
     }
     return open;
+}
+
+// What work gave back when run by a user for whom permissions hold: its status and its text.
+struct UnprivilegedRun {
+    int status = -1;
+    std::string text;
+};
+
+// For tests run as root, who may write any file: runs work in a child process that moves into
+// folder and then becomes the user nobody. It never goes back, as the test's own current folder
+// may be one that only root may enter (a clone in root's home folder). A child that cannot
+// become nobody ends with status 99.
+inline UnprivilegedRun asNobody(const std::string& folder,
+                                const std::function<int(std::string& text)>& work) {
+    UnprivilegedRun result;
+    int channel[2];
+    if (::pipe(channel) != 0) return result;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr uid_t nobody = 65534;
+        if (::chdir(folder.c_str()) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            ::_exit(99);
+        }
+        std::string text;
+        const int status = work(text);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t put = ::write(channel[1], text.data() + done, text.size() - done);
+            if (put <= 0) break;
+            done += static_cast<std::size_t>(put);
+        }
+        ::_exit(status);
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 // The host's own full disk for the files written from lower() on: a write beyond the file size

@@ -85,6 +85,9 @@ struct HostMachine::Devices {
         hostStopper.programName = programName;
         hostStopper.files = &files;
         hostStopper.charset = &charset;
+        files.tell = [this](const std::string& line) {
+            charset.write(stderr, hostStopper.programName + ": " + withControlGlyphs(line) + "\n");
+        };
         Keyboard* keyboardInUse = replacements.keyboard;
         if (!keyboardInUse) {
             terminal.emplace(charset);

@@ -128,6 +128,7 @@ struct TestMachine::Devices {
     NothingConnected nothing;
     TestStopper stopper;
     FileSystem files;
+    std::string toldOnStandardError;
     Machine machine{&display, &console, &keyboard, &clock, &speaker,
                     &nothing, &files,   &stopper,  {}};
 };
@@ -137,6 +138,7 @@ TestMachine::TestMachine(bool withPictureDirectory) : devices_(std::make_unique<
     std::filesystem::create_directory(d.root + "/work");
     if (withPictureDirectory) std::filesystem::create_directory(d.root + "/bilder");
     d.files.workDir = d.root + "/work";
+    d.files.tell = [&d](const std::string& line) { d.toldOnStandardError += line + '\n'; };
     installMachine(d.machine);
 }
 
@@ -190,6 +192,10 @@ int TestMachine::run(const std::function<int()>& program) {
     } catch (const ProgramEnd& end) {
         return end.status;
     }
+}
+
+std::string TestMachine::standardError() const {
+    return devices_->toldOnStandardError;
 }
 
 std::string TestMachine::transcript() const {

@@ -52,6 +52,9 @@ public:
     int run(const std::function<int()>& program);
 
     std::string transcript() const;  // console output so far, UTF-8, typed lines echoed
+    // What the file layer told beside the stores, line by line, as the host says it on
+    // standard error (without the program's name in front).
+    std::string standardError() const;
     void clearTranscript();
     const std::vector<Tone>& tones() const;
     std::uint64_t nowMs() const;

@@ -63,7 +63,9 @@ bool seriesHalfFrame(std::string_view seriesName, long firstNumber) {
 
 // A series' display is drawn only where the window will take it before the next series is
 // drawn over it, and the last one always: each display replaces the whole of the one before, so
-// the screen at every resting point is the same as if every series had been drawn.
+// the screen at every resting point is the same as if every series had been drawn. A display
+// left out is no resting point, since whatever of it was drawn would reach the window without
+// the rest.
 void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
                       bool halfFrame, const SeriesConverter& converter) {
     InitGraph();
@@ -76,7 +78,7 @@ void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_
     do {
         displayed = pc::windowTakesNextPicture();
         converter.convert(sequenceText(number), displayed);
-        pc::frameDisplayed();
+        if (displayed) pc::frameDisplayed();
     } while (readNextSeries(seriesName, number, series, bytesRead, halfFrame));
     if (!displayed) converter.display(sequenceText(number));
     finishBatch();

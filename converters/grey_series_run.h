@@ -21,7 +21,8 @@ long firstSeriesNumber(std::string_view seriesName);
 bool seriesHalfFrame(std::string_view seriesName, long firstNumber);
 
 // What a converter does with each series: converts and writes it, and draws its display when
-// asked to; display draws the last series' display where that was left out.
+// asked to; display draws the last series' display where that was left out. A display left out
+// may still draw what the next display does not cover, as long as that one covers the rest.
 struct SeriesConverter {
     void (*convert)(const std::string& sequence, bool display);
     void (*display)(const std::string& sequence);

@@ -1,9 +1,15 @@
-// Displays that the window would not take are left out: at the end the screen is the same as
-// when the window took the planes after every series and every film frame.
+// Displays that the window would not take are left out: the window is only ever handed screens
+// that it is handed when every series and every film frame is drawn, and the run is otherwise
+// the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "grey2bmp/grey2bmp.h"
 #include "grey2film/grey2film.h"
@@ -12,7 +18,9 @@
 #include "tests/support.h"
 
 using pc::testing::TestMachine;
+using support::Bytes;
 using support::noise;
+using support::readFile;
 using support::writeFile;
 
 namespace {
@@ -26,44 +34,76 @@ struct ProgramRun {
     std::size_t lastFileBytes;  // a short last file ends a film's pass
 };
 
-// With everyShowDue each file call waits out the window's interval, so every display is drawn.
-pc::VgaScreen finalScreen(const ProgramRun& r, bool everyShowDue) {
+using Planes = std::array<std::array<std::uint8_t, 65536>, pc::planeCount>;
+
+// Everything a user can tell of a run: console, tones, files, status, and the screens.
+struct Outcome {
+    int status = 0;
+    std::string transcript;
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> tones;  // pitch and length
+    std::map<std::string, Bytes> files;
+    std::vector<Planes> shows;  // every picture the window was handed
+    Planes last{};              // the planes at the end
+};
+
+// Each file call lets fileCallUs pass: 20 ms lets every display be drawn, 1 ms lets the window's
+// interval run out in the middle of a series or a frame that was left out.
+Outcome runWith(const ProgramRun& r, std::uint64_t fileCallUs) {
     TestMachine m;
-    for (int n = 0; n < 4; ++n) {
-        const std::size_t size = n == 3 ? r.lastFileBytes : r.fileBytes;
+    for (int n = 0; n < 6; ++n) {
+        const std::size_t size = n == 5 ? r.lastFileBytes : r.fileBytes;
         writeFile(m.pictureDir() + "/" + r.name + "0" + std::to_string(n) + r.extension,
                   noise(size, 30 + n));
     }
-    if (everyShowDue) {
-        m.files().fault = [&m](const std::string&, pc::FileOp) {
-            m.clock().sleepUntilUs(m.nowUs() + 20'000);
-            return 0;
-        };
-    }
+    m.files().fault = [&m, fileCallUs](const std::string&, pc::FileOp) {
+        m.clock().sleepUntilUs(m.nowUs() + fileCallUs);
+        return 0;
+    };
+    Outcome outcome;
+    m.lookAtShows([&outcome](const pc::VgaScreen& screen) {
+        outcome.shows.push_back(screen.planes);
+    });
     m.typeLine(r.name);
     m.typeLine(r.typed);
-    if (r.program == runPlayer) m.typeKeysAfterPolls(10, "x");  // in the third pass
-    m.run(r.program);
-    return m.vga();
+    if (r.program == runPlayer) m.typeKeysAfterPolls(20, "x");  // in the fourth pass
+    outcome.status = m.run(r.program);
+    outcome.transcript = m.transcript();
+    for (const auto& tone : m.tones()) outcome.tones.emplace_back(tone.toneHz, tone.durationMs);
+    for (const auto& entry : std::filesystem::directory_iterator(m.pictureDir())) {
+        outcome.files[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+    outcome.last = m.vga().planes;
+    return outcome;
 }
 
-TEST(DisplaysLeftOut, LeaveTheScreenAsIfEveryDisplayWasDrawn) {
+TEST(DisplaysLeftOut, HandTheWindowOnlyScreensOfARunThatDrawsThemAll) {
     const ProgramRun runs[] = {
         {runGrey2bmp, "grau", "", ".3", 12288, 12288},
-        {runGrey2bmp, "langerbildname", "", ".3", 6144, 6144},  // the status sticks out of its bar
+        // Names whose status line sticks out of its bar: over the frames in full mode, past
+        // them too, and below them in half mode.
+        {runGrey2bmp, "sechzehnzeich", "", ".3", 12288, 12288},
+        {runGrey2bmp, "einlangerbildnamexyz", "", ".3", 12288, 12288},
+        {runGrey2bmp, "langerbildname", "", ".3", 6144, 6144},
         {runGrey2film, "grau", "", ".3", 6144, 6144},
+        {runGrey2film, "grau", "", ".3", 12288, 12288},
         {runPlayer, "film", "0", ".4", 8192, 5000},
         {runPlayer, "film", "0", ".4", 16384, 16384},
     };
     for (const ProgramRun& r : runs) {
         SCOPED_TRACE(r.name + r.extension + " of " + std::to_string(r.fileBytes) + " bytes");
-        const pc::VgaScreen drawnAll = finalScreen(r, true);
-        const pc::VgaScreen leftOut = finalScreen(r, false);
-        for (int k = 0; k < pc::planeCount; ++k) {
-            EXPECT_EQ(std::memcmp(drawnAll.planes[k].data(), leftOut.planes[k].data(),
-                                  drawnAll.planes[k].size()),
-                      0)
-                << "plane " << k;
+        const Outcome drawnAll = runWith(r, 20'000);
+        const Outcome leftOut = runWith(r, 1'000);
+        EXPECT_EQ(leftOut.status, drawnAll.status);
+        EXPECT_EQ(leftOut.transcript, drawnAll.transcript);
+        EXPECT_EQ(leftOut.tones, drawnAll.tones);
+        EXPECT_EQ(leftOut.files, drawnAll.files);
+        EXPECT_TRUE(leftOut.last == drawnAll.last) << "the screen at the end";
+        EXPECT_LT(leftOut.shows.size(), drawnAll.shows.size()) << "nothing was left out";
+        for (std::size_t i = 0; i < leftOut.shows.size(); ++i) {
+            EXPECT_NE(std::find(drawnAll.shows.begin(), drawnAll.shows.end(), leftOut.shows[i]),
+                      drawnAll.shows.end())
+                << "picture " << i << " of " << leftOut.shows.size()
+                << " is none that a run drawing every display hands over";
         }
     }
 }

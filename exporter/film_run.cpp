@@ -74,7 +74,7 @@ bool FilmRun::complete(const std::string& path) {
 }
 
 bool FilmRun::start(std::string& reason) {
-    number_ = frameNumberFrom(0);
+    number_ = 0;
     firstFile_ = pathOf(number_);
     std::uint8_t header[bmpSizeFieldEnd] = {};
     std::size_t got = 0;
@@ -113,7 +113,7 @@ int FilmRun::countFrames() {
     const std::size_t needed =
         pictures_ ? monoHeaderSize + frameSize(halfFrame_) : filmPlaneCount * frameSize(halfFrame_);
     int count = 0;
-    for (int number = frameNumberFrom(0);; number = frameNumberFrom(number + 1)) {
+    for (int number = 0;; number = frameNumberFrom(number + 1)) {
         struct stat status {};
         if (::stat(pathOf(number).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
             static_cast<std::size_t>(status.st_size) < needed) {

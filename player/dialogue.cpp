@@ -19,11 +19,11 @@ bool answeredYes() {
 }
 
 // Film frames or single pictures, asking only when both kinds are there; false when neither is.
-// The film begins at its first frame past the numbers that dither series hold.
+// Only the files numbered 00 decide: a film begins with its frame 00, whatever a dither series
+// holds.
 bool chooseKind() {
     const bool pictureFound = fileExists(player.filmName + "00.BMP");
-    player.firstFilmFrame = nextInRun(player.filmName, ".4", 0);
-    const bool filmFound = player.firstFilmFrame >= 0;
+    const bool filmFound = fileExists(player.filmName + "00.4");
     if (pictureFound && filmFound) {
         writeText("grau ..................: ");
         player.useFilm = answeredYes();
@@ -36,7 +36,7 @@ bool chooseKind() {
 // A film's mode comes from the size of its first frame file alone.
 void takeFilmMode() {
     pc::DosFile file;
-    openChecked(player.filmName + sequenceText(player.firstFilmFrame) + ".4", file);
+    openChecked(player.filmName + "00.4", file);
     player.halfFrame = fileSizeChecked(file) == halfFilmFrameSize;
     closeChecked(file);
 }

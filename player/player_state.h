@@ -13,7 +13,6 @@ struct PlayerState {
     bool halfFrame = false;
     std::uint16_t frameSize = 0;
     std::int16_t delayMs = 0;
-    long firstFilmFrame = 0;  // 00, unless a dither series holds the number
     long sequenceNumber = 0;  // never wraps: past 32767 the names simply get more digits
     std::uint16_t bytesRead = 0;
     alignas(16) Frame pictureFrame{};

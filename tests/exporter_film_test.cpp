@@ -62,26 +62,33 @@ TEST(ExporterFilm, OnePassOfFilmFramesLoopsWithTheDelayAndThePause) {
     }
 }
 
-// Grey and dither series share one counter: a number held by a dither series is passed over,
-// and a film that begins with one takes its mode from its first frame. A number with neither
-// file still ends the pass.
+// Grey and dither series share one counter: inside a film, a number held by a dither series is
+// passed over; a number with neither file still ends the pass. The film begins with frame 00,
+// as the player's does, so a dither series under 00 leaves no film.
 TEST(ExporterFilm, NumbersOfDitherSeriesArePassedOver) {
     for (const bool halfFrame : {true, false}) {
         const std::string what = halfFrame ? "half" : "full";
         ExportFolder folder;
         const Bytes dither(9 * frameSize(halfFrame), 0x5A);
-        folder.write("hof00.9", dither);
-        folder.write("hof01.4", filmFrame(halfFrame, 1));
+        folder.write("hof00.4", filmFrame(halfFrame, 0));
+        folder.write("hof01.9", dither);
         folder.write("hof02.9", dither);
-        folder.write("hof03.9", dither);
-        folder.write("hof04.4", filmFrame(halfFrame, 4));
-        folder.write("hof06.4", filmFrame(halfFrame, 6));
+        folder.write("hof03.4", filmFrame(halfFrame, 3));
+        folder.write("hof05.4", filmFrame(halfFrame, 5));
         const ExportRun run = folder.run({"--film", "hof"});
         ASSERT_EQ(run.status, 0) << run.err;
         const GifFilmRead film = readGif(folder.path("hof.gif"));
         ASSERT_EQ(film.frames.size(), 2u) << what;
-        expectFilmFrame(film.frames[0], halfFrame, 1, what + ", frame 0");
-        expectFilmFrame(film.frames[1], halfFrame, 4, what + ", frame 1");
+        expectFilmFrame(film.frames[0], halfFrame, 0, what + ", frame 0");
+        expectFilmFrame(film.frames[1], halfFrame, 3, what + ", frame 1");
+
+        ExportFolder late;
+        late.write("hof00.9", dither);
+        late.write("hof01.4", filmFrame(halfFrame, 1));
+        const ExportRun none = late.run({"--film", "hof"});
+        EXPECT_EQ(none.status, 1) << what;
+        EXPECT_NE(none.err.find("hof00.4: Datei nicht gefunden"), std::string::npos) << none.err;
+        EXPECT_FALSE(std::filesystem::exists(late.path("hof.gif"))) << what;
     }
 }
 

@@ -149,17 +149,48 @@ TEST(DitherGaps, TheFirstGreySeriesIsTheOneAskedAboutOrMissed) {
     expectReport(none.transcript(), 2, "open", "..\\bilder\\bild00.3");
 }
 
-// The player finds a film whose 00 is a dither series, takes its mode from the first frame and
-// plays from there; single pictures have a counter of their own and know no such gaps.
-TEST(DitherGaps, ThePlayerPassesOverThemInFilmsOnly) {
-    const Bytes frame = player_fixture::pattern(8192, 1);
-    player_fixture::PlayerRun film;
-    film.put("f00.9", ditherSeries(false, 2));
-    film.put("f01.4", frame);
-    EXPECT_EQ(film.play({"f", "0"}, 500), 0) << film.m.transcript();
-    EXPECT_EQ(film.m.transcript().find("Keine Dateien"), std::string::npos);
-    film.expectScreen(player_fixture::filmShown(frame, true), "film-after-dither");
+// The player's choice is its own, from the files numbered 00 alone: whether it asks, and what
+// it plays, do not depend on a dither series or on the frames after 00. Each row's files by
+// their presence, the expectation worked out from the player's own rules.
+TEST(DitherGaps, ThePlayerChoosesFromTheFilesNumbered00Alone) {
+    const Bytes picture = singlePicture(false, 1);
+    const Bytes frame00 = player_fixture::pattern(16384, 2);
+    const Bytes frame01 = player_fixture::pattern(16384, 3);
+    for (int row = 0; row < 16; ++row) {
+        const bool picture00 = row & 1, film00 = row & 2, dither00 = row & 4, film01 = row & 8;
+        const std::string label = std::string("f00.BMP ") + (picture00 ? "yes" : "no") +
+                                  ", f00.4 " + (film00 ? "yes" : "no") + ", f00.9 " +
+                                  (dither00 ? "yes" : "no") + ", f01.4 " + (film01 ? "yes" : "no");
+        SCOPED_TRACE(label);
+        const bool asked = picture00 && film00;  // answered J: the film frames
+        const bool noFiles = !picture00 && !film00;
 
+        player_fixture::PlayerRun run;
+        if (picture00) run.put("f00.BMP", picture);
+        if (film00) run.put("f00.4", frame00);
+        if (dither00) run.put("f00.9", ditherSeries(false, 4));
+        if (film01) run.put("f01.4", frame01);
+        run.m.typeLine("f");
+        if (asked) run.m.typeKeys("j");
+        if (noFiles) {
+            run.m.typeLine("");
+            EXPECT_EQ(run.m.run(runPlayer), 0);
+            EXPECT_EQ(run.m.transcript(), "Datei .................: f\nKeine Dateien gefunden \n");
+            EXPECT_FALSE(run.m.vga().graphicsOn);
+            continue;
+        }
+        EXPECT_EQ(run.play({"10"}, 500), 0) << run.m.transcript();
+        EXPECT_EQ(run.m.transcript(),
+                  player_fixture::dialogue("f", asked ? "grau ..................: \n" : "\n", "10"));
+        // A pass shows 00 and 01 where there is one; the last frame stays during the pause.
+        run.expectScreen(film00 ? player_fixture::filmShown(film01 ? frame01 : frame00, false)
+                                : player_fixture::pictureShown(picture, false, "f01"),
+                         "choice-" + std::to_string(row));
+    }
+}
+
+// Single pictures have a counter of their own and know no gaps of dither series.
+TEST(DitherGaps, SinglePicturesKnowNoGaps) {
     const Bytes picture = singlePicture(true, 3);
     player_fixture::PlayerRun singles;
     singles.put("f00.BMP", picture);

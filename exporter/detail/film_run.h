@@ -1,6 +1,5 @@
 // The numbered run of a film as the player finds it: film frames NAMEnn.4 or single pictures
-// NAMEnn.BMP, the mode from number 00 (for film frames, the first number no dither series
-// holds), a pass ending at the first number missing or incomplete.
+// NAMEnn.BMP, the mode from number 00, a pass ending at the first number missing or incomplete.
 #pragma once
 
 #include <cstdint>

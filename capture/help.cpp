@@ -2,10 +2,16 @@
 #include "capture/capture.h"
 
 extern const std::string_view captureHelp =
-    R"(Das Kameraprogramm der Ein-Bit-Kamera am Parallelport 0x278: zeigt das Bild des
+    R"(Das Kameraprogramm der Ein-Bit-Kamera am Parallelport {port}: zeigt das Bild des
 Sensors laufend an, verlängert oder verkürzt die Belichtungszeit, ändert den
 Kontrastfaktor und speichert Einzelbilder, Grau- und Ditherserien. Ohne Port an
-0x278 wird die Kamera simuliert.
+{base} wird die Kamera simuliert.
+
+The camera's port: --port PORT or the variable BITCAM_PORT, as a device
+(/dev/parport1), a parport number (1), an I/O base (0x378), or simulated for
+the simulated camera; a port named that cannot be used ends the program with
+the fix. Without either, the port at {base}. In force now: {port}.
+What the machine has: bitcam ports
 
 Dialog im Terminal:
   Datei (max. 5 Zeichen) .:  Name der Dateien (leere Zeile: bild)

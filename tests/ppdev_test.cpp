@@ -13,38 +13,16 @@
 #include <vector>
 
 #include "piclib/host/ppdev_port.h"
+#include "piclib/host/camera_choice.h"
+#include "tests/port_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::PortTree;
 
 constexpr unsigned base278 = 0x278;
-
-// A scratch directory that stands in for /proc and /dev.
-class TempTree {
-public:
-    TempTree() {
-        std::string pattern = (fs::temp_directory_path() / "ppdev_test.XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~TempTree() { fs::remove_all(root_); }
-    const fs::path& root() const { return root_; }
-
-    // One /proc/sys/dev/parport entry; an empty baseAddr leaves base-addr unreadable.
-    void addPort(const std::string& name, const std::string& baseAddr) const {
-        const fs::path dir = root_ / "sys/dev/parport" / name;
-        fs::create_directories(dir);
-        if (baseAddr.empty()) {
-            fs::create_directory(dir / "base-addr");  // a directory cannot be read as a file
-        } else {
-            std::ofstream(dir / "base-addr") << baseAddr;
-        }
-    }
-    void addDevice(const std::string& name) const { std::ofstream(root_ / name) << ""; }
-
-private:
-    fs::path root_;
-};
+const pc::PortName atBase278{pc::PortName::Kind::base, base278, {}, {}};
 
 struct Call {
     unsigned long request;
@@ -76,9 +54,9 @@ protected:
         failingErrno = 0;
     }
     pc::PortSystem fakeSystem() const {
-        return {tree.root().string(), tree.root().string(), fakeIoctl};
+        return tree.system(fakeIoctl);
     }
-    TempTree tree;
+    PortTree tree;
 };
 
 TEST_F(PpdevTest, FindsThePortByItsDecimalBaseAddress) {
@@ -100,9 +78,9 @@ TEST_F(PpdevTest, FindsThePortByItsDecimalBaseAddress) {
         {"unreadable beside the right one", {{"parport0", ""}, {"parport1", "632\n"}}, 1},
     };
     for (const auto& row : cases) {
-        TempTree proc;
+        PortTree proc;
         for (const auto& [name, baseAddr] : row.ports) proc.addPort(name, baseAddr);
-        EXPECT_EQ(pc::findParport(proc.root().string(), base278), row.expected) << row.what;
+        EXPECT_EQ(pc::findParport((proc.root() / "proc").string(), base278), row.expected) << row.what;
     }
 }
 
@@ -133,7 +111,7 @@ TEST_F(PpdevTest, EachRegisterAccessIsOneIoctlWithTheRawValue) {
 TEST_F(PpdevTest, AFoundPortIsClaimedExclusively) {
     tree.addPort("parport1", "632\t1656\n");
     tree.addDevice("parport1");
-    const pc::CameraPort opened = pc::openCameraPort(fakeSystem(), base278);
+    const pc::CameraPort opened = pc::openCameraPort(fakeSystem(), atBase278);
     ASSERT_NE(opened.port, nullptr);
     EXPECT_TRUE(opened.found);
     EXPECT_TRUE(opened.problem.empty());
@@ -145,7 +123,7 @@ TEST_F(PpdevTest, AFoundPortIsClaimedExclusively) {
 TEST_F(PpdevTest, NoPortAtTheBaseMeansNothingIsOpened) {
     tree.addPort("parport0", "888\t1912\n");
     tree.addDevice("parport0");
-    const pc::CameraPort opened = pc::openCameraPort(fakeSystem(), base278);
+    const pc::CameraPort opened = pc::openCameraPort(fakeSystem(), atBase278);
     EXPECT_EQ(opened.port, nullptr);
     EXPECT_FALSE(opened.found);
     EXPECT_TRUE(opened.problem.empty());
@@ -166,22 +144,138 @@ TEST_F(PpdevTest, APortThatCannotBeUsedNamesTheFix) {
         {"no device file", false, 0, 0, "could not be opened: No such file or directory"},
     };
     for (const auto& row : cases) {
-        TempTree dev;
+        PortTree dev;
         dev.addPort("parport1", "632\t1656\n");
         if (row.deviceExists) dev.addDevice("parport1");
         calls.clear();
         failingRequest = row.failingRequest;
         failingErrno = row.failingErrno;
         const pc::CameraPort opened =
-            pc::openCameraPort({dev.root().string(), dev.root().string(), fakeIoctl}, base278);
+            pc::openCameraPort(dev.system(fakeIoctl), atBase278);
         EXPECT_EQ(opened.port, nullptr) << row.what;
         EXPECT_TRUE(opened.found) << row.what;
         const std::string& text = opened.problem;
-        EXPECT_NE(text.find((dev.root() / "parport1").string()), std::string::npos) << text;
+        EXPECT_NE(text.find((dev.root() / "dev/parport1").string()), std::string::npos) << text;
         EXPECT_NE(text.find(row.cause), std::string::npos) << text;
         EXPECT_NE(text.find("group lp"), std::string::npos) << text;
         EXPECT_NE(text.find("sudo usermod -aG lp $USER"), std::string::npos) << text;
         EXPECT_NE(text.find("sudo modprobe ppdev"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+pc::PortName named(const char* text, const char* namedBy) {
+    auto name = pc::parsePortName(text);
+    name->namedBy = namedBy;
+    return *name;
+}
+
+TEST_F(PpdevTest, ANamedPortIsTakenByItsBaseNumberOrDevice) {
+    struct Case {
+        const char* name;
+        const char* device;  // under the tree's dev
+        const char* line;    // what the start line says after the device
+    };
+    const Case cases[] = {
+        {"0xdc00", "parport1", ", I/O base 0xdc00"},
+        {"1", "parport1", ", I/O base 0xdc00"},
+        {"parport0", "parport0", ", I/O base 0x378"},
+    };
+    tree.addPort("parport0", "888\t1912\n");
+    tree.addPort("parport1", "56320\t56328\n");
+    tree.addDevice("parport0");
+    tree.addDevice("parport1");
+    for (const auto& row : cases) {
+        calls.clear();
+        const pc::CameraChoice choice = pc::chooseCamera(fakeSystem(), named(row.name, "--port"));
+        const std::string device = (tree.root() / "dev" / row.device).string();
+        ASSERT_NE(choice.camera.port, nullptr) << row.name << ": " << choice.said;
+        EXPECT_EQ(choice.refusal, 0) << row.name;
+        EXPECT_EQ(choice.said, "the camera on " + device + row.line + "\n") << row.name;
+        ASSERT_EQ(calls.size(), 2u) << row.name;
+        EXPECT_EQ(calls[1].request, PPCLAIM) << row.name;
+    }
+    // A device named by its path is opened as named, with its base when the kernel lists it.
+    const std::string path = (tree.root() / "dev/parport1").string();
+    const pc::CameraChoice byPath = pc::chooseCamera(fakeSystem(), named(path.c_str(), "--port"));
+    EXPECT_EQ(byPath.said, "the camera on " + path + ", I/O base 0xdc00\n");
+}
+
+// Text with @dev@ standing for the tree's device folder.
+std::string inTree(std::string text, const PortTree& machine) {
+    const std::string dev = (machine.root() / "dev").string();
+    for (auto at = text.find("@dev@"); at != std::string::npos; at = text.find("@dev@", at)) {
+        text.replace(at, 5, dev);
+    }
+    return text;
+}
+
+TEST_F(PpdevTest, ANamedPortThatIsNotThereIsRefusedWithTheFix) {
+    struct Case {
+        const char* what;
+        bool anyPort;
+        const char* name;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"another base", true, "0x278",
+         {"BITCAM_PORT=0x278: the kernel lists no parallel port 0x278.\n"
+          "It lists @dev@/parport0 at 0x378: name one of them",
+          "bitcam ports"}},
+        {"another number", true, "3", {"no parallel port parport3", "It lists @dev@/parport0"}},
+        {"no port at all", false, "0x378",
+         {"no parallel port 0x378, and no other either", "sudo modprobe parport_pc",
+          "bitcam ports"}},
+        {"a device that is not there", true, "/nowhere/parport7",
+         {"The camera port /nowhere/parport7 could not be opened: No such file or directory",
+          "sudo modprobe ppdev"}},
+    };
+    for (const auto& row : cases) {
+        PortTree machine;
+        if (row.anyPort) machine.addPort("parport0", "888\t1912\n");
+        const std::string namedBy = std::string("BITCAM_PORT=") + row.name;
+        const pc::CameraChoice choice =
+            pc::chooseCamera(machine.system(fakeIoctl), named(row.name, namedBy.c_str()));
+        EXPECT_EQ(choice.camera.port, nullptr) << row.what;
+        EXPECT_EQ(choice.refusal, 1) << row.what;
+        for (const std::string& part : row.said) {
+            EXPECT_NE(choice.said.find(inTree(part, machine)), std::string::npos)
+                << row.what << ": " << choice.said;
+        }
+    }
+}
+
+TEST_F(PpdevTest, TheSimulatedCameraSaysWhy) {
+    struct Case {
+        const char* what;
+        bool anyPort;
+        pc::PortName name;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"asked for", true, named("simulated", "--port simulated"),
+         "the simulated camera, as --port simulated asks\n"},
+        {"nothing at the built-in base", true, atBase278,
+         "the simulated camera: no parallel port at 0x278; the kernel lists @dev@/parport0 at "
+         "0x378 (choose one with --port or BITCAM_PORT, see: bitcam ports)\n"},
+        {"no port at all", false, atBase278,
+         "the simulated camera: the kernel lists no parallel port (see: bitcam ports)\n"},
+    };
+    for (const auto& row : cases) {
+        PortTree machine;
+        if (row.anyPort) {
+            machine.addPort("parport0", "888\t1912\n");
+            machine.addDevice("parport0");
+        }
+        calls.clear();
+        const pc::CameraChoice choice = pc::chooseCamera(machine.system(fakeIoctl), row.name);
+        EXPECT_EQ(choice.camera.port, nullptr) << row.what;
+        EXPECT_EQ(choice.refusal, 0) << row.what;
+        EXPECT_EQ(choice.said, inTree(row.said, machine)) << row.what;
+        EXPECT_TRUE(calls.empty()) << row.what << ": the port was touched";
     }
 }
 

@@ -10,7 +10,10 @@
 
 #include "piclib/codepage.h"
 #include "piclib/dos_files.h"
+#include "piclib/host/answer_watch.h"
+#include "piclib/host/camera_choice.h"
 #include "piclib/host/command_line.h"
+#include "piclib/host/formatted.h"
 #include "piclib/host/host_clock.h"
 #include "piclib/host/host_keyboard.h"
 #include "piclib/host/key_queue.h"
@@ -153,32 +156,71 @@ int HostMachine::run(const std::function<int()>& program) {
 
 }  // namespace pc
 
-int runOnHost(const HostProgram& program, std::span<const char* const> arguments) {
-    pc::settleProcessStart();
-    const std::string_view programName = program.name;
-    // What is said before the machine is built: the answer to the command line, a port refused.
-    pc::TerminalCharset charset(pc::localeCharset());
-    if (const auto answered =
-            pc::answerCommandLine(arguments, programName, program.help, charset)) {
-        return *answered;
-    }
-    pc::CameraPort camera;
-    if (program.usesCameraPort) {
-        camera = pc::openCameraPort(pc::PortSystem{});
-        if (!camera.problem.empty()) {
-            charset.write(stderr, std::string(programName) + ": " + camera.problem);
-            return 1;
+namespace {
+
+// The help with the port in force where it says {port} and the built-in base where it says
+// {base}.
+std::string withPortInForce(std::string_view help, const std::string& port) {
+    const std::pair<std::string_view, std::string> markers[] = {
+        {"{port}", port}, {"{base}", pc::hexAddress(pc::parallelPort::base)}};
+    std::string text(help);
+    for (const auto& [marker, value] : markers) {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+            text.replace(at, marker.size(), value);
+            at += value.size();
         }
     }
-    const bool simulated = program.usesCameraPort && !camera.port;
-    std::string title(programName);
-    if (simulated) title += " — simulated camera";
+    return text;
+}
+
+}  // namespace
+
+int runOnHost(const HostProgram& program, std::span<const char* const> arguments) {
+    pc::settleProcessStart();
+    const std::string programName(program.name);
+    // What is said before the machine is built: the answer to the command line, the camera in
+    // use or a port refused.
+    pc::TerminalCharset charset(pc::localeCharset());
+    auto say = [&](const std::string& text) { charset.write(stderr, programName + ": " + text); };
+    pc::PortOption portOption{{arguments.begin(), arguments.end()}, {}, false};
+    pc::PortInForce port;
+    if (program.usesCameraPort) {
+        portOption = pc::takePortOption(arguments);
+        port = pc::portInForce(portOption.value, std::getenv(pc::portVariable),
+                               pc::parallelPort::base);
+    }
+    const std::string portText = port.name ? pc::describePort(*port.name) : port.given;
+    if (const auto answered = pc::answerCommandLine(
+            portOption.rest, programName, withPortInForce(program.help, portText), charset)) {
+        return *answered;
+    }
+    if (portOption.valueMissing) {
+        say(pc::formatted("--port needs a port: %s\n", pc::portForms));
+        return pc::wrongArgumentStatus;
+    }
+    if (program.usesCameraPort && !port.name) {
+        say(pc::formatted("%s names no port: %s\n", port.given.c_str(), pc::portForms));
+        return pc::wrongArgumentStatus;
+    }
+    pc::CameraChoice camera;
+    if (program.usesCameraPort) {
+        camera = pc::chooseCamera(pc::PortSystem{}, *port.name);
+        say(camera.said);
+        if (camera.refusal != 0) return camera.refusal;
+    }
+    const bool simulated = program.usesCameraPort && !camera.camera.port;
 
     int status = 0;
     {
-        pc::HostMachine host(programName, title);
+        pc::HostMachine host(programName, pc::windowTitle(programName, simulated));
         std::optional<pc::SimulatedCamera> simulatedCamera;
-        if (camera.port) host.attach(*camera.port);
+        std::optional<pc::AnswerWatch> answerWatch;
+        if (camera.camera.port) {
+            host.attach(answerWatch.emplace(*camera.camera.port, [&](std::uint8_t lines) {
+                pc::endOnFreshLine();
+                say(pc::silentPortLine(camera.camera, lines));
+            }));
+        }
         if (simulated) host.attach(simulatedCamera.emplace(host.clock()));
         status = host.run(program.work);
     }

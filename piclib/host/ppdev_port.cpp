@@ -1,4 +1,5 @@
-// The camera's parallel port: found by its base address, claimed exclusively through ppdev.
+// The camera's parallel port: found by its base, number or device, claimed exclusively through
+// ppdev.
 #include "piclib/host/ppdev_port.h"
 
 #include <fcntl.h>
@@ -6,50 +7,37 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+
+#include "piclib/host/formatted.h"
+#include "piclib/unique_fd.h"
 
 namespace pc {
 namespace {
 
-// The kernel lists each port as parportN, beside entries of its own such as "default".
-std::optional<int> portNumberOf(const std::string& entryName) {
-    constexpr std::string_view prefix = "parport";
-    if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0) {
-        return std::nullopt;
+// Why a port found could not be used, then what to do: the headline told by whether the kernel
+// gave the port's base and by the step that failed.
+std::string problemWith(const CameraPort& found, bool claiming, int error) {
+    const char* reason = std::strerror(error);
+    std::string headline;
+    if (found.base) {
+        const std::string base = hexAddress(*found.base);
+        headline = claiming ? formatted("The camera port at %s is %s, but it could not be "
+                                        "claimed: %s.\n",
+                                        base.c_str(), found.device.c_str(), reason)
+                            : formatted("The camera port at %s is %s, but it could not be "
+                                        "opened: %s.\n",
+                                        base.c_str(), found.device.c_str(), reason);
+    } else {
+        headline = claiming ? formatted("The camera port %s could not be claimed: %s.\n",
+                                        found.device.c_str(), reason)
+                            : formatted("The camera port %s could not be opened: %s.\n",
+                                        found.device.c_str(), reason);
     }
-    int number = 0;
-    const char* first = entryName.data() + prefix.size();
-    const char* last = entryName.data() + entryName.size();
-    const auto [end, error] = std::from_chars(first, last, number);
-    if (error != std::errc{} || end != last) return std::nullopt;
-    return number;
-}
-
-// base-addr holds the base and the upper base in decimal ("632\t1656"); the first is the one.
-std::optional<unsigned long> baseAddressIn(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    unsigned long base = 0;
-    if (!(in >> base)) return std::nullopt;
-    return base;
-}
-
-std::string hexAddress(unsigned address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", address);
-    return text;
-}
-
-std::string problemWith(const std::string& device, unsigned baseAddress, const char* step,
-                        int error) {
-    return "The camera port at " + hexAddress(baseAddress) + " is " + device +
-           ", but it could not be " + step + ": " + std::strerror(error) +
-           ".\n"
+    return headline +
            "The port needs the kernel's ppdev module and membership of the group lp that owns\n"
            "/dev/parport*:\n"
            "    sudo modprobe ppdev\n"
@@ -59,6 +47,50 @@ std::string problemWith(const std::string& device, unsigned baseAddress, const c
            "    sudo modprobe -r lp\n";
 }
 
+// A named port that the kernel does not list: which ones it does, or how to get one.
+std::string notListed(const PortName& name, const std::vector<KernelPort>& ports,
+                      const std::string& devRoot) {
+    const std::string port = describePort(name);
+    if (ports.empty()) {
+        return formatted(
+            "%s: the kernel lists no parallel port %s, and no other either.\n"
+            "Load the PC port driver (sudo modprobe parport_pc); for a port on a card, and for\n"
+            "what else the machine has, see: bitcam ports\n",
+            name.namedBy.c_str(), port.c_str());
+    }
+    return formatted(
+        "%s: the kernel lists no parallel port %s.\n"
+        "It lists %s: name one of them, or see what the machine has: bitcam ports\n",
+        name.namedBy.c_str(), port.c_str(), listedPorts(ports, devRoot).c_str());
+}
+
+// The kernel's entry for the device /dev/parportN, when the name ends so.
+const KernelPort* listedDevice(const std::vector<KernelPort>& ports, const std::string& device) {
+    const std::string file = std::filesystem::path(device).filename().string();
+    const auto found = std::find_if(ports.begin(), ports.end(), [&](const KernelPort& port) {
+        return file == "parport" + std::to_string(port.number);
+    });
+    return found == ports.end() ? nullptr : &*found;
+}
+
+const KernelPort* listedPort(const std::vector<KernelPort>& ports, const PortName& name) {
+    switch (name.kind) {
+        case PortName::Kind::base:
+            return portAtBase(ports, name.value);
+        case PortName::Kind::number: {
+            const auto found = std::find_if(ports.begin(), ports.end(), [&](const KernelPort& port) {
+                return port.number == static_cast<int>(name.value);
+            });
+            return found == ports.end() ? nullptr : &*found;
+        }
+        case PortName::Kind::device:
+            return listedDevice(ports, name.device);
+        case PortName::Kind::simulated:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int systemIoctl(int fd, unsigned long request, void* argument) {
@@ -66,14 +98,20 @@ int systemIoctl(int fd, unsigned long request, void* argument) {
 }
 
 std::optional<int> findParport(const std::string& procRoot, unsigned baseAddress) {
-    const std::filesystem::path ports = std::filesystem::path(procRoot) / "sys/dev/parport";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ports, error)) {
-        const auto number = portNumberOf(entry.path().filename().string());
-        if (!number) continue;
-        if (baseAddressIn(entry.path() / "base-addr") == baseAddress) return number;
+    const std::vector<KernelPort> ports = kernelPorts(procRoot);
+    const KernelPort* port = portAtBase(ports, baseAddress);
+    if (!port) return std::nullopt;
+    return port->number;
+}
+
+std::string listedPorts(const std::vector<KernelPort>& ports, const std::string& devRoot) {
+    std::string text;
+    for (const KernelPort& port : ports) {
+        if (!text.empty()) text += ", ";
+        text += deviceOf(devRoot, port.number);
+        if (port.base) text += " at " + hexAddress(*port.base);
     }
-    return std::nullopt;
+    return text;
 }
 
 PpdevPort::PpdevPort(int fd, IoctlFunction ioctl) : fd_(fd), ioctl_(ioctl) {}
@@ -97,25 +135,41 @@ std::uint8_t PpdevPort::readStatus() {
     return value;
 }
 
-CameraPort openCameraPort(const PortSystem& system, unsigned baseAddress) {
+PortName builtInPort() {
+    return {PortName::Kind::base, parallelPort::base, {}, {}};
+}
+
+CameraPort openCameraPort(const PortSystem& system, const PortName& name) {
     CameraPort result;
-    const auto number = findParport(system.procRoot, baseAddress);
-    if (!number) return result;
+    if (name.kind == PortName::Kind::simulated) return result;
+    const std::vector<KernelPort> ports = kernelPorts(system.procRoot);
+    const KernelPort* listed = listedPort(ports, name);
+    if (name.kind == PortName::Kind::device) {
+        result.device = name.device;
+        if (listed) result.base = listed->base;
+    } else if (listed) {
+        result.device = deviceOf(system.devRoot, listed->number);
+        result.base = listed->base;
+    } else {
+        // Only a port that the user named is missed; at the built-in base, none means the
+        // simulated camera.
+        if (!name.namedBy.empty()) result.problem = notListed(name, ports, system.devRoot);
+        return result;
+    }
     result.found = true;
-    const std::string device = system.devRoot + "/parport" + std::to_string(*number);
-    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        result.problem = problemWith(device, baseAddress, "opened", errno);
+    UniqueFd fd(::open(result.device.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+        result.problem = problemWith(result, false, errno);
         return result;
     }
     // Exclusive access must be asked for before the claim; it keeps other drivers off the lines
     // while the sensor is scanned.
-    if (system.ioctl(fd, PPEXCL, nullptr) != 0 || system.ioctl(fd, PPCLAIM, nullptr) != 0) {
-        result.problem = problemWith(device, baseAddress, "claimed", errno);
-        ::close(fd);
+    if (system.ioctl(fd.get(), PPEXCL, nullptr) != 0 ||
+        system.ioctl(fd.get(), PPCLAIM, nullptr) != 0) {
+        result.problem = problemWith(result, true, errno);
         return result;
     }
-    result.port = std::make_unique<PpdevPort>(fd, system.ioctl);
+    result.port = std::make_unique<PpdevPort>(fd.release(), system.ioctl);
     return result;
 }
 

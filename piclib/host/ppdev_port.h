@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "piclib/host/kernel_ports.h"
+#include "piclib/host/port_name.h"
 #include "piclib/machine.h"
 #include "piclib/parallel_port.h"
 
@@ -14,11 +16,13 @@ namespace pc {
 using IoctlFunction = int (*)(int fd, unsigned long request, void* argument);
 int systemIoctl(int fd, unsigned long request, void* argument);
 
-// Where the kernel lists its parallel ports and keeps their device files.
+// Where the kernel lists its parallel ports, keeps their device files and shows its devices and
+// modules; a test points these at a tree of its own.
 struct PortSystem {
     std::string procRoot = "/proc";
     std::string devRoot = "/dev";
     IoctlFunction ioctl = systemIoctl;
+    std::string sysRoot = "/sys";
 };
 
 // N of the port parportN whose base address is baseAddress, from the kernel's port list.
@@ -42,14 +46,23 @@ private:
     IoctlFunction ioctl_;
 };
 
-// What opening the camera port gave: the claimed port; or no port at that base (the caller then
-// uses the simulated camera); or a port that exists but cannot be used, with the reason and fix.
+// What opening the camera port gave: the claimed port; or no port at the built-in base, or
+// "simulated" asked for (the caller then uses the simulated camera); or a port that is named or
+// exists but cannot be used, with the reason and the fix.
 struct CameraPort {
     std::unique_ptr<PpdevPort> port;
     bool found = false;
     std::string problem;
+    std::string device;            // the port's device, when one was found
+    std::optional<unsigned> base;  // its I/O base, when the kernel lists it
 };
 
-CameraPort openCameraPort(const PortSystem& system, unsigned baseAddress = parallelPort::base);
+// The port at the build's own base, as the programs take it when nothing names another.
+PortName builtInPort();
+
+CameraPort openCameraPort(const PortSystem& system, const PortName& name = builtInPort());
+
+// The ports in a line: "/dev/parport0 at 0x278, /dev/parport1 at 0xdc00".
+std::string listedPorts(const std::vector<KernelPort>& ports, const std::string& devRoot);
 
 }  // namespace pc

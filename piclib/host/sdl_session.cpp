@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,9 @@ void discardLog(void*, int, SDL_LogPriority, const char*) {}
 
 void prepareSdl(std::string_view programName) {
     const std::string name(programName);
+    // Xlib turns the window's title into its properties through the locale's character set,
+    // and fails in the C locale that a program starts in: the user's own is set first.
+    std::setlocale(LC_CTYPE, "");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

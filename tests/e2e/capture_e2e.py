@@ -69,7 +69,10 @@ def quit_capture(capture, verdict):
     capture.send("\n")
     status = capture.end()
     verdict.check(status == 0, f"capture ended with status {status}, not 0")
-    verdict.check(capture.errors() == "", f"capture wrote to stderr: {capture.errors()!r}")
+    # Standard error holds the one line that names the camera in use, and nothing else.
+    said = capture.errors().splitlines()
+    verdict.check(len(said) == 1 and said[0].startswith("capture: the simulated camera"),
+                  f"capture wrote to stderr: {capture.errors()!r}")
     verdict.check(not os.listdir(capture.tree.work), "capture left files in its own folder")
 
 

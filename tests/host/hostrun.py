@@ -75,9 +75,8 @@ def _window_pid(x, display, window, pid_atom):
     return pid
 
 
-def close_window(display_name, pid):
-    """Does what a window manager does when the user closes the window of process pid: sends it
-    WM_DELETE_WINDOW. False when the process has no window on that display."""
+def windows_of(display_name, pid):
+    """The top-level windows of process pid on that display."""
     x = _xlib()
     display = x.XOpenDisplay(display_name.encode())
     if not display:
@@ -85,8 +84,6 @@ def close_window(display_name, pid):
     try:
         root = x.XDefaultRootWindow(display)
         pid_atom = x.XInternAtom(display, b"_NET_WM_PID", 0)
-        protocols = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        delete = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
         root_back, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
         x.XQueryTree(display, root, ctypes.byref(root_back), ctypes.byref(parent),
@@ -94,20 +91,34 @@ def close_window(display_name, pid):
         windows = [children[i] for i in range(count.value)]
         if children:
             x.XFree(children)
-        for window in windows:
-            if _window_pid(x, display, window, pid_atom) != pid:
-                continue
-            event = _XEvent()
-            event.xclient.type = 33  # ClientMessage
-            event.xclient.window = window
-            event.xclient.message_type = protocols
-            event.xclient.format = 32
-            event.xclient.data[0] = delete
-            event.xclient.data[1] = 0  # CurrentTime
-            x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-            x.XFlush(display)
-            return True
+        return [window for window in windows if _window_pid(x, display, window, pid_atom) == pid]
+    finally:
+        x.XCloseDisplay(display)
+
+
+def close_window(display_name, pid):
+    """Does what a window manager does when the user closes the window of process pid: sends it
+    WM_DELETE_WINDOW. False when the process has no window on that display."""
+    windows = windows_of(display_name, pid)
+    if not windows:
         return False
+    x = _xlib()
+    display = x.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RunFailed(f"cannot open the X display {display_name}")
+    try:
+        protocols = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        delete = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = windows[0]
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = delete
+        event.xclient.data[1] = 0  # CurrentTime
+        x.XSendEvent(display, windows[0], 0, 0, ctypes.byref(event))
+        x.XFlush(display)
+        return True
     finally:
         x.XCloseDisplay(display)
 

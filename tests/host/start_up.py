@@ -46,7 +46,9 @@ def check_first_question(program, binary, tree, check, **how):
     check(status == hostrun.BREAK_STATUS, f"status {status}, not 255; stderr {err!r}")
     if 1 not in how.get("closed", ()):
         check(out.endswith(FIRST_QUESTION[program]), f"output ends {out[-60:]!r}")
-    check(err == "", f"standard error holds {err!r}")
+    # capture names the camera it uses in one line; nothing else goes to standard error.
+    camera_line = program == "capture" and err.startswith("capture: the simulated camera")
+    check(err == "" or (camera_line and err.count("\n") == 1), f"standard error holds {err!r}")
 
 
 def check_store_at_limit(binary, tree, display, check):

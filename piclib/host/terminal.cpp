@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "piclib/codepage.h"
 
@@ -101,19 +102,52 @@ void guardProcessEnd() {
     }();
 }
 
-// Ctrl+Z: the shell gets its terminal back as it was, and the program its mode when continued.
-void onSuspend(int) {
+// Only the terminal's foreground job may set it: a program stopped or continued in the
+// background leaves it to the shell or the job in front, which set it as they need.
+bool inForeground() {
+    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+}
+
+void onStop(int signal);
+
+// The stops of job control: Ctrl+Z, and the terminal's stops of a background program that reads
+// it or sets it, which a user may also send. Another stop, or a continue, waits for the end of
+// the handler, so the terminal is set again only once the program goes on.
+void catchStop(int signal) {
+    struct sigaction action {};
+    action.sa_handler = onStop;
+    sigemptyset(&action.sa_mask);
+    for (const int held : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&action.sa_mask, held);
+    ::sigaction(signal, &action, nullptr);
+}
+
+// The shell gets its terminal back as it was found while the program is stopped.
+void onStop(int signal) {
     const int savedErrno = errno;
-    restoreTerminal();
-    installHandler(SIGTSTP, SIG_DFL);
-    sigset_t suspend;
-    sigemptyset(&suspend);
-    sigaddset(&suspend, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
-    ::raise(SIGTSTP);  // stops here until continued
-    installHandler(SIGTSTP, onSuspend);
-    applyState(activeState);
+    if (inForeground()) restoreTerminal();
+    installHandler(signal, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, signal);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(signal);  // stops here until continued
+    catchStop(signal);
     errno = savedErrno;
+}
+
+// Continued, by the shell's fg or bg or by hand: the program's mode again, if it is in front.
+void onContinue(int) {
+    const int savedErrno = errno;
+    if (inForeground()) applyState(activeState);
+    errno = savedErrno;
+}
+
+void catchJobControl() {
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        struct sigaction found {};
+        if (!ignored(signal, found)) catchStop(signal);
+    }
+    installHandler(SIGCONT, onContinue);
 }
 
 // The bytes that the terminal shows as they are rather than as a code page 437 glyph: bell,
@@ -141,7 +175,7 @@ Terminal::Terminal(TerminalCharset& charset)
     if (isTerminal_ && ::tcgetattr(STDIN_FILENO, &foundState) == 0) {
         activeState = foundState;
         haveFoundState = 1;
-        installHandler(SIGTSTP, onSuspend);
+        catchJobControl();
     }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction found {};

@@ -12,7 +12,9 @@ namespace pc {
 // Standard input, and the terminal's modes when it is one. Made once per run: it saves the
 // terminal's state, and a break (Ctrl+C), a kill or a hang-up then restores it and ends the
 // program at once with the break status. Every other signal that ends a program (Ctrl+\, a
-// crash, a timer, a closed pipe) restores it too, and the program then dies of that signal.
+// crash, a timer, a closed pipe) restores it too, and the program then dies of that signal. A
+// stop of job control (Ctrl+Z, a background read or setting of the terminal) restores it while
+// the program is stopped, and the continue sets the program's mode again.
 class Terminal {
 public:
     // Bytes typed on a terminal come in its character set; without one, standard input is UTF-8.

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Job control in the live view: each stop (TSTP as Ctrl+Z makes it, TTIN, TTOU) gives the
+shell its terminal back as it was found, field by field, while the program is stopped; the
+continue sets the single-key mode again, and the program goes on to a normal end.
+
+Usage: job_control.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
+import os
+import signal
+import sys
+import termios
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hostrun  # noqa: E402
+from signals import differences  # noqa: E402
+
+
+# What a shell with job control does for a job in front: the program in a process group of its
+# own, the terminal's foreground group, with the shell in the same session in another one. A
+# stop is only ever carried out in such a group: the kernel drops it in an orphaned group, as a
+# program that is a session's leader would be.
+SHELL = """#!{python}
+import os, signal, sys
+program = os.fork()
+if program == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, os.getpid())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv({binary!r}, [{binary!r}])
+while True:
+    pid, status = os.waitpid(program, 0)
+    if os.WIFEXITED(status):
+        sys.exit(os.WEXITSTATUS(status))
+    if os.WIFSIGNALED(status):
+        sys.exit(128 + os.WTERMSIG(status))
+"""
+
+
+def job_shell(binary, scratch):
+    path = os.path.join(scratch, "shell.py")
+    with open(path, "w") as shell:
+        shell.write(SHELL.format(python=sys.executable, binary=binary))
+    os.chmod(path, 0o755)
+    return path
+
+
+def program_of(shell_pid):
+    """The pid of the job that the shell started."""
+    with open(f"/proc/{shell_pid}/task/{shell_pid}/children") as children:
+        return int(children.read().split()[0])
+
+
+def state(pid):
+    """The process's state letter: T while stopped."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0]
+
+
+def check_row(row, binaries, screen, scratch, check):
+    stop = row
+    tree = hostrun.Tree(os.path.join(scratch, "tree"))
+    run = hostrun.TerminalRun(job_shell(binaries["capture"], scratch), tree, screen.display)
+    try:
+        run.wait_for_output("Datei")
+        run.type("\n")
+        run.wait_for_output("(H)alb")
+        run.type("V\n")
+        run.wait_for_key_mode()
+        pid = program_of(run.process.pid)
+        if stop == signal.SIGTSTP:
+            run.type("\x1a")  # Ctrl+Z, the terminal's suspend character
+        else:
+            os.kill(pid, stop)
+        run.wait_for("the stop", lambda: state(pid) == "T")
+        changed = differences(run.found, termios.tcgetattr(run.slave))
+        check(not changed, "terminal while stopped not as found: " + "; ".join(changed))
+        os.kill(pid, signal.SIGCONT)
+        run.wait_for_key_mode()
+        run.type(" ")
+        run.wait_for_file("bild00.BMP", 4158)
+        run.type("E")
+        run.wait_for_line_mode()
+        run.type("\n")
+        status = run.end()
+        check(status == 0, f"status {status}; terminal: {run.output()!r}")
+        check(run.terminal_as_found(), "terminal not as found after the end")
+    finally:
+        run.close()
+
+
+def main():
+    rows = [(f"{signal.Signals(stop).name} in capture's live view", stop)
+            for stop in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU)]
+    hostrun.check_rows("job-control-", rows, check_row)
+
+
+if __name__ == "__main__":
+    main()

@@ -18,7 +18,8 @@ std::string seriesFileName(std::string_view seriesName, const std::string& seque
 }
 
 // The run's series after number, read into the buffer with one open, past the numbers that
-// dither series hold; false where a number with neither file ends the run.
+// dither series hold; false where the run ends: at a number whose series cannot be opened,
+// unless it has none and a dither series holds it.
 bool readNextSeries(std::string_view seriesName, long& number, std::uint8_t* series,
                     std::uint16_t& bytesRead, bool halfFrame) {
     for (long next = number + 1;; ++next) {
@@ -27,7 +28,7 @@ bool readNextSeries(std::string_view seriesName, long& number, std::uint8_t* ser
             number = next;
             return true;
         }
-        if (!fileExists(numbered + ".9")) return false;
+        if (!isDitherGap(numbered, ".3")) return false;
     }
 }
 

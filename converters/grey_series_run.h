@@ -11,8 +11,9 @@ inline constexpr int seriesFrameCount = 3;  // short, middle and long exposure
 // name of the series and returns it as typed.
 std::string askSeriesName(std::string_view firstTitleLine, std::string_view secondTitleLine);
 
-// The number of the run's first series: 0, or past the numbers that dither series hold where
-// the run begins with them. That series takes the place of NAME00.3 in the dialogue.
+// The number of the run's first series: 0, or past the numbers that hold a dither series and no
+// grey series at all where the run begins with them. That series takes the place of NAME00.3 in
+// the dialogue, and one that is there but cannot be opened stops the run as NAME00.3 would.
 long firstSeriesNumber(std::string_view seriesName);
 
 // The picture mode of the run, from its first series alone: exactly three half frames make it a
@@ -29,8 +30,9 @@ struct SeriesConverter {
 };
 
 // The graphics part of a batch: switches to graphics, reads the series from the first number on
-// into the series buffer, passing over the numbers that dither series hold, until a number with
-// neither file; hands each number's text to the converter after the read, and ends with a short
-// tone, "Return drücken" and Enter. The number never wraps, so a run of any length ends.
+// into the series buffer, passing over the numbers that hold a dither series and no grey series,
+// until a number with a series that cannot be opened or with neither file; hands each number's
+// text to the converter after the read, and ends with a short tone, "Return drücken" and Enter.
+// The number never wraps, so a run of any length ends.
 void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
                       bool halfFrame, const SeriesConverter& converter);

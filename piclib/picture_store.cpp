@@ -81,6 +81,15 @@ bool probeOpens(std::string_view name, int (*open)(std::string_view, pc::DosFile
     return true;
 }
 
+// Whether no file of the name is there at all, as opposed to one that cannot be opened.
+bool fileMissing(std::string_view name) {
+    const Place place{"fileExists", picturePath(name)};
+    pc::DosFile file;
+    const int code = pc::dosOpenExisting(place.path, file);
+    if (code == 0) closeFile(file, place);
+    return code == errorCode::fileNotFound || code == errorCode::pathNotFound;
+}
+
 }  // namespace
 
 std::string picturePath(std::string_view name) {
@@ -100,10 +109,15 @@ bool replaceableFileExists(std::string_view name) {
     return probeOpens(name, pc::dosOpenToWrite);
 }
 
+bool isDitherGap(std::string_view numberedName, std::string_view extension) {
+    const std::string numbered(numberedName);
+    return fileExists(numbered + ".9") && fileMissing(numbered + std::string(extension));
+}
+
 long nextInRun(std::string_view name, std::string_view extension, long number) {
     for (;; ++number) {
         const std::string numbered = std::string(name) + sequenceText(number);
-        if (fileExists(numbered + std::string(extension))) return number;
+        if (!fileMissing(numbered + std::string(extension))) return number;
         if (!fileExists(numbered + ".9")) return -1;
     }
 }

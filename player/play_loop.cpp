@@ -49,12 +49,6 @@ void playPass() {
     waitMs(passPauseMs);
 }
 
-// Where a frame is missing, a dither series under its number makes it a gap in the film, not
-// its end: grey and dither series share capture's counter.
-bool isDitherGap(const std::string& numberedName) {
-    return fileExists(numberedName + ".9") && !fileExists(numberedName + ".4");
-}
-
 }  // namespace
 
 void nextPicture() {
@@ -73,7 +67,7 @@ void nextFilmFrame() {
             player.currentPlanes = 1 - player.currentPlanes;
             break;
         }
-        if (!isDitherGap(name)) break;
+        if (!isDitherGap(name, ".4")) break;  // a dither series makes it a gap, not the end
         ++player.sequenceNumber;
     }
     ++player.sequenceNumber;

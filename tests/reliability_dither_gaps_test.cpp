@@ -22,6 +22,7 @@ std::size_t colourBmpSize(bool half) {
 std::map<std::string, Bytes> pictures(const TestMachine& m) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(m.pictureDir())) {
+        if (!entry.is_regular_file()) continue;
         files[entry.path().filename().string()] = readFile(entry.path().string());
     }
     return files;
@@ -147,6 +148,74 @@ TEST(DitherGaps, TheFirstGreySeriesIsTheOneAskedAboutOrMissed) {
     type(none, "bild\n\n");
     EXPECT_EQ(none.run(runGrey2film), 2);
     expectReport(none.transcript(), 2, "open", "..\\bilder\\bild00.3");
+}
+
+// A grey series or film frame that is there but cannot be opened is no gap, whatever else its
+// number holds: a dither series beside it changes nothing. Series 00 stops the converters with
+// the report of its open; a later one ends the run there, as a film frame ends the pass.
+TEST(DitherGaps, AFileThatIsThereButCannotBeOpenedIsNoGap) {
+    struct Case {
+        const char* row;
+        const char* unopenable;  // a folder under the name, or an open that is refused
+        bool folder;
+        int status;
+        std::vector<std::string> outputs;
+    };
+    const Case cases[] = {
+        {"series 00 a folder", "bild00.3", true, 5, {}},
+        {"series 00 refused", "bild00.3", false, 5, {}},
+        {"series 01 a folder", "bild01.3", true, 0, {"00"}},
+        {"series 01 refused", "bild01.3", false, 0, {"00"}},
+    };
+    for (const Case& c : cases) {
+        for (const Program& program : {grey2film, grey2bmp}) {
+            SCOPED_TRACE(std::string(program.name) + ": " + c.row);
+            const std::string number(c.unopenable + 4, 2);
+            std::string outcome[2];
+            for (const bool withDither : {false, true}) {
+                TestMachine m;
+                for (const char* n : {"00", "01", "02"}) {
+                    if (std::string("bild") + n + ".3" != c.unopenable || !c.folder) {
+                        put(m, {{std::string("bild") + n + ".3", greySeries(false, 1)}});
+                    }
+                }
+                if (c.folder) fs::create_directory(m.pictureDir() + "/" + c.unopenable);
+                const std::string refused = std::string("/") + c.unopenable;
+                if (!c.folder) {
+                    m.files().fault = [refused](const std::string& hostPath, pc::FileOp op) {
+                        return op == pc::FileOp::open && hostPath.ends_with(refused) ? 5 : 0;
+                    };
+                }
+                if (withDither) put(m, {{"bild" + number + ".9", ditherSeries(false, 2)}});
+                type(m, "bild\n\n");
+                EXPECT_EQ(m.run(program.run), c.status) << m.transcript();
+                if (c.status != 0) expectReport(m.transcript(), 5, "open", "..\\bilder\\bild00.3");
+                std::vector<std::string> made;
+                for (const auto& [name, bytes] : pictures(m)) {
+                    if (name.ends_with(program.run == grey2bmp.run ? ".BMP" : ".4")) {
+                        made.push_back(name.substr(4, 2));
+                    }
+                }
+                EXPECT_EQ(made, c.outputs);
+                outcome[withDither] = m.transcript();
+            }
+            EXPECT_EQ(outcome[true], outcome[false]) << "the dither series changed the run";
+        }
+    }
+
+    std::string screens[2];
+    for (const bool withDither : {false, true}) {
+        player_fixture::PlayerRun film;
+        const Bytes frame = player_fixture::pattern(8192, 3);
+        film.put("f00.4", frame);
+        fs::create_directory(film.m.pictureDir() + "/f01.4");
+        film.put("f02.4", player_fixture::pattern(8192, 4));
+        if (withDither) film.put("f01.9", ditherSeries(true, 5));
+        EXPECT_EQ(film.play({"f", "0"}, 500), 0) << film.m.transcript();
+        film.expectScreen(player_fixture::filmShown(frame, true), "unopenable-frame");
+        screens[withDither] = film.m.transcript();
+    }
+    EXPECT_EQ(screens[true], screens[false]);
 }
 
 // The player's choice is its own, from the files numbered 00 alone: whether it asks, and what

@@ -54,16 +54,16 @@ class Fixtures:
 
 class XServer:
     """An Xvfb server on a free display, its screen 1280x960 so that the window fills it at twice
-    640x480. Without Xvfb the run is skipped. The server never resets: it would each time its
-    last client leaves, and a screenshot that comes and goes while a program opens its window
-    would then break the program's connection."""
+    640x480, or of another size. Without Xvfb the run is skipped. The server never resets: it
+    would each time its last client leaves, and a screenshot that comes and goes while a program
+    opens its window would then break the program's connection."""
 
-    def __init__(self):
+    def __init__(self, size="1280x960"):
         if not shutil.which("Xvfb"):
             raise RunSkipped("Xvfb is not installed (scripts/setup-debian installs it)")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x960x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

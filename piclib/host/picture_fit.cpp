@@ -8,19 +8,16 @@
 namespace pc {
 namespace {
 
+// A whole-number scale is kept where it reaches this share of the largest fit, in tenths.
+constexpr int wholeScaleTenths = 9;
+
 PictureRect centred(int windowWidth, int windowHeight, int width, int height) {
     return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
-}  // namespace
-
-PictureRect pictureRect(int windowWidth, int windowHeight) {
-    if (windowWidth <= 0 || windowHeight <= 0) return {};
-    if (windowWidth >= screenWidth && windowHeight >= screenHeight) {
-        const int scale = std::min(windowWidth / screenWidth, windowHeight / screenHeight);
-        return centred(windowWidth, windowHeight, scale * screenWidth, scale * screenHeight);
-    }
-    // The side that runs out first sets the scale; the other follows it, rounded.
+// As large as the window allows with the aspect kept: the side that runs out first sets the
+// scale, and the other follows it, rounded.
+PictureRect largestFit(int windowWidth, int windowHeight) {
     const long long across = static_cast<long long>(windowWidth) * screenHeight;
     const long long down = static_cast<long long>(windowHeight) * screenWidth;
     if (across <= down) {
@@ -29,6 +26,18 @@ PictureRect pictureRect(int windowWidth, int windowHeight) {
     }
     const auto width = static_cast<int>((down + screenHeight / 2) / screenHeight);
     return centred(windowWidth, windowHeight, std::max(width, 1), windowHeight);
+}
+
+}  // namespace
+
+PictureRect pictureRect(int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0) return {};
+    const PictureRect fit = largestFit(windowWidth, windowHeight);
+    const int scale = std::min(windowWidth / screenWidth, windowHeight / screenHeight);
+    if (scale >= 1 && 10 * scale * screenWidth >= wholeScaleTenths * fit.width) {
+        return centred(windowWidth, windowHeight, scale * screenWidth, scale * screenHeight);
+    }
+    return fit;
 }
 
 }  // namespace pc

@@ -11,9 +11,9 @@ struct PictureRect {
     bool operator==(const PictureRect&) const = default;
 };
 
-// Centred in the window's drawing area, in its pixels. Where 640x480 fits, the picture is
-// scaled by the largest whole number that fits, so every screen pixel stays a square of equal
-// size and the rest is border; in a smaller window it is scaled down to fit, aspect kept.
+// Centred in the window's drawing area, in its pixels, as large as fits with the aspect kept.
+// Where a whole-number scale reaches 90 % of that, it is taken instead, so every screen pixel
+// stays a square of equal size and the rest is border.
 PictureRect pictureRect(int windowWidth, int windowHeight);
 
 }  // namespace pc

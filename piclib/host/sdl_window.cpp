@@ -19,6 +19,7 @@
 #include "piclib/host/key_decoding.h"
 #include "piclib/host/picture_fit.h"
 #include "piclib/host/sdl_session.h"
+#include "piclib/host/window_manager.h"
 
 namespace pc {
 namespace {
@@ -34,7 +35,7 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    std::optional<SDL_Rect> windowed;  // the place and size given up for the whole screen
+    std::optional<SDL_Rect> windowed;  // the place and size given up for the screen, without a manager
 };
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
@@ -240,15 +241,24 @@ bool togglesFullscreen(const SDL_Keysym& key) {
     return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
-// The window itself takes the screen's place and size, without a frame, and gives them back: SDL's
-// own full screen needs a window manager, and on a bare X server it only pretends to be there.
-// Window managers take a frameless window that covers the screen for one on the full screen.
+// Where a window manager stands behind the window, it is asked for the whole screen, which it
+// covers fully and gives back with the window's place and size as they were. On a bare X server
+// nobody answers that request: the window itself then takes the screen's place and size,
+// without a frame, and gives them back.
 void toggleFullscreen(Video& video) {
     if (video.windowed) {
         SDL_SetWindowBordered(video.window, SDL_TRUE);
         SDL_SetWindowPosition(video.window, video.windowed->x, video.windowed->y);
         SDL_SetWindowSize(video.window, video.windowed->w, video.windowed->h);
         video.windowed.reset();
+        return;
+    }
+    if ((SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(video.window, 0);
+        return;
+    }
+    if (windowManagerTakesFullscreen(video.window)) {
+        SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
     }
     SDL_Rect screen{};

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""F11 in capture's window on a 1366x768 screen, with a window manager and on a bare X server:
+the window covers the whole screen, and F11 again puts it back where and as large as it was,
+however often.
+
+Usage: fullscreen.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hostrun  # noqa: E402
+from hostrun import RunFailed, RunSkipped, Tree, Verdict, XServer, skip  # noqa: E402
+
+SCREEN = (1366, 768)  # too small for twice 640x480
+WHOLE_SCREEN = (0, 0, *SCREEN)
+TOOLS = ("openbox", "xdotool", "xwininfo", "xprop")
+
+
+def x_tool(display, *args):
+    done = subprocess.run(list(args), env=dict(os.environ, DISPLAY=display), capture_output=True,
+                          text=True, timeout=30)
+    return done.stdout
+
+
+def geometry(display, window):
+    """(x, y, width, height) of the window's drawing area on the screen, None while unknown."""
+    fields = {}
+    for line in x_tool(display, "xwininfo", "-id", window).splitlines():
+        name, _, value = line.strip().partition(":")
+        fields[name] = value.strip()
+    try:
+        return tuple(int(fields[name]) for name in ("Absolute upper-left X",
+                                                    "Absolute upper-left Y", "Width", "Height"))
+    except (KeyError, ValueError):
+        return None
+
+
+def settled(run, what, condition):
+    """Waits for condition() to hold, then a moment more, and returns what it gives then."""
+    run.wait_for(what, condition, timeout_s=20)
+    time.sleep(0.3)
+    return run.wait_for(what, condition, timeout_s=20)
+
+
+def check_round_trips(capture, display, scratch, check):
+    tree = Tree(os.path.join(scratch, display.strip(":")))
+    run = hostrun.TerminalRun(capture, tree, display, env={"SDL_AUDIODRIVER": "dummy"})
+    try:
+        run.wait_for_output("Datei")
+        run.type("bild\n")
+        run.wait_for_output("(H)alb")
+        run.type("H\n")
+        window = run.wait_for("window", lambda: x_tool(
+            display, "xdotool", "search", "--onlyvisible", "--pid", str(run.process.pid)).split(),
+            timeout_s=20)[-1]
+        before = settled(run, "window shown", lambda: geometry(display, window))
+        for trip in (1, 2):
+            x_tool(display, "xdotool", "key", "--window", window, "F11")
+            full = settled(run, f"trip {trip}: the whole screen's size",
+                           lambda: (geometry(display, window) or ())[2:] == SCREEN and
+                           geometry(display, window))
+            check(full == WHOLE_SCREEN, f"trip {trip}: on the whole screen at {full}")
+            x_tool(display, "xdotool", "key", "--window", window, "F11")
+            back = settled(run, f"trip {trip}: the window back", lambda: (
+                geometry(display, window) or WHOLE_SCREEN) != WHOLE_SCREEN and
+                geometry(display, window))
+            check(back == before, f"trip {trip}: back at {back}, was at {before}")
+    finally:
+        run.close()
+
+
+def start_window_manager(display):
+    manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 20
+    while "window id" not in x_tool(display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+        if time.monotonic() > deadline or manager.poll() is not None:
+            manager.kill()
+            manager.wait()
+            raise RunFailed("openbox did not start")
+        time.sleep(0.1)
+    return manager
+
+
+def check_screen(capture, with_manager, scratch, check):
+    screen = XServer(f"{SCREEN[0]}x{SCREEN[1]}")
+    manager = None
+    try:
+        if with_manager:
+            manager = start_window_manager(screen.display)
+        check_round_trips(capture, screen.display, scratch, check)
+    finally:
+        if manager:
+            manager.kill()
+            manager.wait()
+        screen.close()
+
+
+def main():
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        skip(", ".join(missing) + " missing (scripts/setup-debian installs them)")
+    capture = os.path.abspath(sys.argv[1])
+    verdict = Verdict()
+    scratch = tempfile.mkdtemp(prefix="bitcam fullscreen ")
+    try:
+        for with_manager, name in ((True, "window manager"), (False, "bare X server")):
+            verdict.run(lambda: check_screen(capture, with_manager, scratch,
+                                             verdict.checker(name)), name)
+    except RunSkipped as reason:
+        shutil.rmtree(scratch, ignore_errors=True)
+        skip(reason)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    sys.exit(verdict.report())
+
+
+if __name__ == "__main__":
+    main()

@@ -44,7 +44,7 @@ public:
         std::filesystem::create_directories(root_ / "dev");
         std::ofstream(root_ / "dev" / name) << "";
     }
-    // A file under /sys with its text; a link when linkTo is given.
+    // A file under /sys with its text, and a link there to another place.
     void addSys(const std::string& path, const std::string& text) const {
         const std::filesystem::path file = root_ / "sys" / path;
         std::filesystem::create_directories(file.parent_path());
@@ -54,6 +54,14 @@ public:
         const std::filesystem::path link = root_ / "sys" / path;
         std::filesystem::create_directories(link.parent_path());
         std::filesystem::create_directory_symlink(target, link);
+    }
+    // text with @dev@ standing for the tree's device folder.
+    std::string inTree(std::string text) const {
+        const std::string dev = (root_ / "dev").string();
+        for (auto at = text.find("@dev@"); at != std::string::npos; at = text.find("@dev@", at)) {
+            text.replace(at, 5, dev);
+        }
+        return text;
     }
     pc::PortSystem system(pc::IoctlFunction ioctl) const {
         return {(root_ / "proc").string(), (root_ / "dev").string(), ioctl,

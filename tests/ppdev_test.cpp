@@ -205,14 +205,6 @@ TEST_F(PpdevTest, ANamedPortIsTakenByItsBaseNumberOrDevice) {
 }
 
 // Text with @dev@ standing for the tree's device folder.
-std::string inTree(std::string text, const PortTree& machine) {
-    const std::string dev = (machine.root() / "dev").string();
-    for (auto at = text.find("@dev@"); at != std::string::npos; at = text.find("@dev@", at)) {
-        text.replace(at, 5, dev);
-    }
-    return text;
-}
-
 TEST_F(PpdevTest, ANamedPortThatIsNotThereIsRefusedWithTheFix) {
     struct Case {
         const char* what;
@@ -242,7 +234,7 @@ TEST_F(PpdevTest, ANamedPortThatIsNotThereIsRefusedWithTheFix) {
         EXPECT_EQ(choice.camera.port, nullptr) << row.what;
         EXPECT_EQ(choice.refusal, 1) << row.what;
         for (const std::string& part : row.said) {
-            EXPECT_NE(choice.said.find(inTree(part, machine)), std::string::npos)
+            EXPECT_NE(choice.said.find(machine.inTree(part)), std::string::npos)
                 << row.what << ": " << choice.said;
         }
     }
@@ -274,7 +266,7 @@ TEST_F(PpdevTest, TheSimulatedCameraSaysWhy) {
         const pc::CameraChoice choice = pc::chooseCamera(machine.system(fakeIoctl), row.name);
         EXPECT_EQ(choice.camera.port, nullptr) << row.what;
         EXPECT_EQ(choice.refusal, 0) << row.what;
-        EXPECT_EQ(choice.said, inTree(row.said, machine)) << row.what;
+        EXPECT_EQ(choice.said, machine.inTree(row.said)) << row.what;
         EXPECT_TRUE(calls.empty()) << row.what << ": the port was touched";
     }
 }

@@ -19,8 +19,9 @@ from hostrun import Tree, Verdict  # noqa: E402
 SERIES = 12288  # a full grey series: three frames of 4096 bytes
 
 
-def run(bitcam, home, args, stdin=b""):
-    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+def run(bitcam, home, args, stdin=b"", extra=None):
+    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+               **(extra or {}))
     env.pop("BITCAM_HOME", None)
     done = subprocess.run([bitcam, *args], input=stdin, capture_output=True, env=env,
                           cwd="/", timeout=60)
@@ -68,9 +69,24 @@ def main():
             check(status == 0 and out.startswith("Usage: bitcam [--pause-on-error] PROGRAM"),
                   f"status {status}, output {out!r}")
             check(all(f"  {name} " in out
-                      for name in ("capture", "grey2bmp", "grey2film", "player")),
+                      for name in ("capture", "grey2bmp", "grey2film", "player", "ports")),
                   f"the four programs are not all listed: {out!r}")
         verdict.check(not os.path.exists(work), "bitcam alone: made the folders")
+
+        # The ports of the machine, whatever it has, and the simulated camera asked for; no
+        # folder of pictures is made for them.
+        for command, args in ((bitcam, ["ports"]),
+                              (os.path.join(os.path.dirname(bitcam), "bitcam-ports"), [])):
+            status, out, _ = run(command, scratch, args)
+            verdict.check(status in (0, 1) and "capture would " in out,
+                          f"{os.path.basename(command)} {args}: status {status}, output {out!r}")
+        status, out, _ = run(bitcam, scratch, ["ports"], extra={"BITCAM_PORT": "simulated"})
+        verdict.check(status == 1 and "as BITCAM_PORT=simulated asks" in out,
+                      f"bitcam ports with the simulated camera: status {status}, {out!r}")
+        status, _, err = run(bitcam, scratch, ["ports", "--bogus"])
+        verdict.check(status == 2 and "bitcam ports --help" in err,
+                      f"bitcam ports --bogus: status {status}, {err!r}")
+        verdict.check(not os.path.exists(work), "bitcam ports: made the folders")
 
         status, out, _ = run(os.path.join(os.path.dirname(bitcam), "bitcam-capture"), scratch,
                              ["-h"])

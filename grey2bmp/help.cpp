@@ -4,11 +4,14 @@
 extern const std::string_view grey2bmpHelp =
     R"(Generierung von Bitmap-Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
 ../bilder/: jede Serie wird ein 16-Farben-Bild OUTNAMEnn.BMP in 4 Graustufen zur
-Weiterbearbeitung, bis eine Nummer fehlt.
+Weiterbearbeitung. Eine Nummer, die eine Ditherserie NAMEnn.9 und keine Grauserie
+hat, wird übergangen; an der ersten Nummer ohne beides endet der Lauf. Die erste
+Serie gibt Halb- oder Vollbilder vor (6144 Bytes: Halbbilder).
 
 Dialog im Terminal:
   von welchen Dateien (NAME ohne Nummer):  Name der Grauserien
-  Überschreiben ?  nur wenn OUTNAME00.BMP existiert: J ersetzt die Bilder,
+  Überschreiben ?  nur wenn das Bild der ersten Serie existiert (OUTNAME00.BMP,
+                   wenn keine Ditherserie die 00 hat): J ersetzt die Bilder,
                    N fragt mit "Dateiname : " nach einem anderen Namen
 Im Fenster stehen die drei Aufnahmen jeder Serie; am Ende Return drücken.
 

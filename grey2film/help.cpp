@@ -4,7 +4,10 @@
 extern const std::string_view grey2filmHelp =
     R"(Generierung von .4 Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
 ../bilder/: jede Serie wird ein Filmbild NAMEnn.4 mit 4 Graustufen für den
-player, bis eine Nummer fehlt. Vorhandene Filmbilder werden ersetzt.
+player. Eine Nummer, die eine Ditherserie NAMEnn.9 und keine Grauserie hat, wird
+übergangen; an der ersten Nummer ohne beides endet der Lauf. Die erste Serie gibt
+Halb- oder Vollbilder vor (6144 Bytes: Halbbilder). Vorhandene Filmbilder werden
+ersetzt.
 
 Dialog im Terminal:
   von welchen Dateien (NAME ohne Nummer):  Name der Grauserien

@@ -3,12 +3,16 @@
 
 extern const std::string_view playerHelp =
     R"(Zeigt die Einzelbilder NAME00.BMP, NAME01.BMP, ... oder die Filmbilder
-NAME00.4, NAME01.4, ... aus ../bilder/ nacheinander als endlosen Film.
+NAME00.4, NAME01.4, ... aus ../bilder/ nacheinander als endlosen Film. Ein
+Durchlauf geht von 00 bis zur ersten Nummer, die fehlt oder kürzer als ein Bild
+ist; NAME00.4 oder NAME00.BMP gibt Halb- oder Vollbilder vor. In einem Film aus
+Filmbildern wird eine Nummer, die eine Ditherserie NAMEnn.9 und kein Filmbild
+hat, übergangen.
 
 Dialog im Terminal:
   Datei .................:  Name der Bilder
-  grau ..................:  nur wenn beide Arten da sind: J Filmbilder,
-                            N Einzelbilder
+  grau ..................:  nur wenn NAME00.BMP und NAME00.4 beide da sind:
+                            J Filmbilder, N Einzelbilder
   Verzögerungszeit ......:  Millisekunden zwischen zwei Bildern (0 bis 32767)
 Eine Taste im Fenster oder im Terminal beendet den Film.
 

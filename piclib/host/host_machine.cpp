@@ -24,6 +24,7 @@
 #include "piclib/host/sdl_window.h"
 #include "piclib/host/terminal.h"
 #include "piclib/host/terminal_charset.h"
+#include "piclib/host/terminal_screen.h"
 #include "piclib/simulated_camera.h"
 
 namespace pc {
@@ -57,6 +58,7 @@ void explainNoWindow(const SdlWindow& window, int status, std::string_view progr
 class HostStopper final : public Stopper {
 public:
     [[noreturn]] void stop(int status) override {
+        if (screen) screen->close();
         if (window) window->close();
         if (status == breakStatus) endOnFreshLine();
         explainFailure(files->lastFailure, status, *charset);
@@ -65,6 +67,7 @@ public:
         std::exit(status);
     }
 
+    Display* screen = nullptr;
     SdlWindow* window = nullptr;
     std::string programName;
     const FileSystem* files = nullptr;
@@ -83,7 +86,8 @@ struct HostMachine::Devices {
     Devices(std::string_view programName, std::string title, const HostReplacements& replacements)
         : window(preparedFor(programName, std::move(title)), keys,
                  replacements.stopper ? *replacements.stopper : hostStopper),
-          console(charset) {
+          console(charset),
+          consoleBehindScreen(console) {
         hostStopper.window = &window;
         hostStopper.programName = programName;
         hostStopper.files = &files;
@@ -96,8 +100,11 @@ struct HostMachine::Devices {
             terminal.emplace(charset);
             keyboardInUse = &hostKeyboard.emplace(*terminal, keys, console);
         }
-        machine.display = replacements.display ? replacements.display : &window;
-        machine.console = replacements.console ? replacements.console : &console;
+        terminalScreen.emplace(terminal ? &*terminal : nullptr, keys, consoleBehindScreen);
+        chosenDisplay.emplace(replacements.screen, window, *terminalScreen);
+        hostStopper.screen = &*chosenDisplay;
+        machine.display = replacements.display ? replacements.display : &*chosenDisplay;
+        machine.console = replacements.console ? replacements.console : &consoleBehindScreen;
         machine.keyboard = keyboardInUse;
         machine.clock = &clock;
         machine.speaker = &speaker;
@@ -113,8 +120,11 @@ struct HostMachine::Devices {
     HostClock clock;
     SdlSpeaker speaker;
     TerminalConsole console;
+    ConsoleBehindScreen consoleBehindScreen;
     std::optional<Terminal> terminal;
     std::optional<HostKeyboard> hostKeyboard;
+    std::optional<TerminalScreen> terminalScreen;
+    std::optional<ChosenDisplay> chosenDisplay;
     FileSystem files;
     NothingConnected nothing;
     Machine machine;
@@ -125,6 +135,7 @@ HostMachine::HostMachine(std::string_view programName, std::string windowTitle,
     : devices_(std::make_unique<Devices>(programName, std::move(windowTitle), replacements)) {}
 
 HostMachine::~HostMachine() {
+    devices_->chosenDisplay->close();
     devices_->window.close();
     devices_->speaker.close();
 }
@@ -147,9 +158,12 @@ void HostMachine::attach(ParallelDevice& device) {
 
 int HostMachine::run(const std::function<int()>& program) {
     struct ClosesWindow {
-        SdlWindow& window;
-        ~ClosesWindow() { window.close(); }
-    } closesWindow{devices_->window};
+        Devices& devices;
+        ~ClosesWindow() {
+            devices.chosenDisplay->close();
+            devices.window.close();
+        }
+    } closesWindow{*devices_};
     installMachine(devices_->machine);
     return program();
 }
@@ -182,10 +196,15 @@ int runOnHost(const HostProgram& program, std::span<const char* const> arguments
     // use or a port refused.
     pc::TerminalCharset charset(pc::localeCharset());
     auto say = [&](const std::string& text) { charset.write(stderr, programName + ": " + text); };
-    pc::PortOption portOption{{arguments.begin(), arguments.end()}, {}, false};
+    const pc::ScreenOption screen = pc::takeScreenOption(arguments, programName);
+    if (!screen.problem.empty()) {
+        charset.write(stderr, screen.problem);
+        return pc::wrongArgumentStatus;
+    }
+    pc::PortOption portOption{screen.otherArguments, {}, false};
     pc::PortInForce port;
     if (program.usesCameraPort) {
-        portOption = pc::takePortOption(arguments);
+        portOption = pc::takePortOption(screen.otherArguments);
         port = pc::portInForce(portOption.value, std::getenv(pc::portVariable),
                                pc::parallelPort::base);
     }
@@ -212,7 +231,8 @@ int runOnHost(const HostProgram& program, std::span<const char* const> arguments
 
     int status = 0;
     {
-        pc::HostMachine host(programName, pc::windowTitle(programName, simulated));
+        pc::HostMachine host(programName, pc::windowTitle(programName, simulated),
+                             {.screen = screen.choice});
         std::optional<pc::SimulatedCamera> simulatedCamera;
         std::optional<pc::AnswerWatch> answerWatch;
         if (camera.camera.port) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "piclib/host/screen_choice.h"
 #include "piclib/machine.h"
 
 namespace pc {
@@ -21,6 +22,7 @@ struct HostReplacements {
     Console* console = nullptr;
     Keyboard* keyboard = nullptr;
     Stopper* stopper = nullptr;
+    ScreenChoice screen = ScreenChoice::automatic;  // where the host's own display shows
 };
 
 // The host's devices, built once and installed afresh for each run. The clock, the speaker, the
@@ -64,5 +66,6 @@ struct HostProgram {
 // Runs a program's work function on the host and returns its exit status, leaving the terminal,
 // the window and the sound as they were on every way out. Only a program that uses the camera
 // port opens it: the real port at the built-in base, else the simulated camera. The arguments
-// (--help, --version, anything else refused) are answered before anything starts.
+// (--help, --version, anything else refused) are answered before anything starts; --screen
+// says where the screen is shown.
 int runOnHost(const HostProgram& program, std::span<const char* const> arguments = {});

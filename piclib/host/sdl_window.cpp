@@ -5,20 +5,19 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <future>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "piclib/host/key_decoding.h"
 #include "piclib/host/picture_fit.h"
 #include "piclib/host/sdl_session.h"
+#include "piclib/host/signal_free_thread.h"
 #include "piclib/host/window_manager.h"
 
 namespace pc {
@@ -344,27 +343,6 @@ void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
     closeVideo(video);
 }
 
-// Breaks, kills and suspends belong to the program's thread, where the terminal handles them.
-// No thread comes back where none could be started.
-std::thread startWithoutSignals(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
-                                std::promise<std::string> opened) {
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    // A crash on the window's thread must still meet the terminal's handler: the kernel ends a
-    // thread that blocks its fault without running any handler.
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&all, fault);
-    ::pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::thread thread;
-    try {
-        thread =
-            std::thread(runWindow, title, std::ref(mailbox), std::ref(keys), std::move(opened));
-    } catch (const std::system_error&) {
-    }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return thread;
-}
-
 }  // namespace
 
 SdlWindow::SdlWindow(std::string title, KeyQueue& keys, Stopper& stopper)
@@ -377,9 +355,11 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::open() {
     if (mailbox_) return true;
     auto mailbox = std::make_unique<WindowMailbox>();
-    std::promise<std::string> opened;
-    std::future<std::string> answer = opened.get_future();
-    thread_ = startWithoutSignals(title_, *mailbox, keys_, std::move(opened));
+    auto opened = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> answer = opened->get_future();
+    thread_ = startWithoutSignals([this, &box = *mailbox, opened] {
+        runWindow(title_, box, keys_, std::move(*opened));
+    });
     if (!thread_.joinable()) {
         whyNotOpened_ = descriptorsToSpare() ? "its thread could not be started"
                                              : std::string(tooManyOpenFiles);

@@ -6,10 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "piclib/codepage.h"
@@ -24,6 +26,7 @@ volatile std::sig_atomic_t haveFoundState = 0;
 // after output that ended one, or after a line that the terminal echoed as it was typed.
 volatile std::sig_atomic_t outputIsTerminal = 0;
 volatile std::sig_atomic_t cursorAtLineStart = 1;
+std::atomic<const char*> screenToLeave{nullptr};
 
 void applyState(const termios& state) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &state);
@@ -159,7 +162,18 @@ bool isTerminalControl(char byte) {
 }  // namespace
 
 void restoreTerminal() {
+    restoreScreen();
     if (haveFoundState) applyState(foundState);
+}
+
+void leaveScreenOnRestore(const char* sequence) {
+    screenToLeave.store(sequence);
+}
+
+void restoreScreen() {
+    const char* sequence = screenToLeave.exchange(nullptr);
+    if (!sequence) return;
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, sequence, std::strlen(sequence));
 }
 
 void endOnFreshLine() {

@@ -41,8 +41,12 @@ private:
     TerminalCharset* charset_;  // for typed bytes; null when standard input is no terminal
 };
 
-// Puts the terminal back as it was found; safe inside a signal handler.
+// Puts the terminal back as it was found, its screen too; safe inside a signal handler.
 void restoreTerminal();
+// The sequence that gives the terminal its normal screen back while a picture is drawn on it;
+// written once by the next restoreScreen or restoreTerminal.
+void leaveScreenOnRestore(const char* sequence);
+void restoreScreen();  // safe inside a signal handler
 // Ends the line that the program's output (or an echoed "^C") left the cursor in, so that the
 // shell's prompt starts a line of its own; safe inside a signal handler.
 void endOnFreshLine();

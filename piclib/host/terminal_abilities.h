@@ -1,0 +1,62 @@
+// What the terminal can draw and how big it is, asked of the terminal itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+enum class PictureProtocol { sixel, kitty, symbols };
+
+// The terminal's size in character cells and the size of one cell in pixels (0 where the
+// terminal does not say).
+struct TerminalGeometry {
+    int columns = 80;
+    int rows = 24;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    bool operator==(const TerminalGeometry&) const = default;
+};
+
+struct TerminalAbilities {
+    PictureProtocol protocol = PictureProtocol::symbols;
+    TerminalGeometry geometry;
+};
+
+// The questions asked in one go: the kitty graphics query, the text area in pixels, and the
+// Primary Device Attributes last, which every terminal of the VT100 line answers, so that its
+// answer says that all answers are in.
+extern const std::string_view abilityQuestions;
+
+// What the answers read so far say. Bytes that are no answer (keys typed meanwhile) are kept.
+class AbilityAnswers {
+public:
+    void feed(std::string_view bytes);
+    void finish();  // no more answers come: what is left unfinished was typed
+    bool complete() const { return sawAttributes_; }
+    // The best protocol the answers offer, and the text area's pixels spread over the cells.
+    TerminalAbilities abilities(TerminalGeometry geometry) const;
+    const std::string& typed() const { return typed_; }
+
+private:
+    void take(std::string_view answer);
+
+    std::string pending_;
+    std::string typed_;
+    bool sawAttributes_ = false;
+    bool sixel_ = false;
+    bool kitty_ = false;
+    int areaWidth_ = 0;
+    int areaHeight_ = 0;
+};
+
+// The terminal on standard output: its size from the kernel (TIOCGWINSZ), cell pixels where
+// the kernel knows them.
+TerminalGeometry kernelGeometry(int fd);
+
+// Asks the terminal on outFd and reads its answers from inFd for at most timeoutMs; a terminal
+// that does not answer gets the symbols. The terminal must already deliver bytes unechoed, one
+// by one. What was typed meanwhile is handed back in typed.
+TerminalAbilities askTerminal(int inFd, int outFd, int timeoutMs, std::string& typed);
+
+}  // namespace pc

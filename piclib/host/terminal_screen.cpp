@@ -1,0 +1,163 @@
+// The screen in the terminal: the terminal asked once, the alternate screen from InitGraph to
+// CloseGraph, and a writer thread that sends the latest picture whenever the last one is out.
+#include "piclib/host/terminal_screen.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "piclib/host/key_decoding.h"
+#include "piclib/host/signal_free_thread.h"
+#include "piclib/host/terminal_abilities.h"
+#include "piclib/host/terminal_painter.h"
+
+namespace pc {
+namespace {
+
+using Clock = WindowMailbox::Clock;
+
+// Long enough for an answer over a network link, short enough not to be noticed where none comes.
+constexpr int answerTimeoutMs = 200;
+// How often the writer looks whether the terminal changed its size.
+constexpr auto sizeLookInterval = std::chrono::milliseconds(100);
+
+constexpr std::string_view enterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+// A string terminator first, in case a picture was cut off in the middle of its sequence.
+constexpr const char* leaveScreen = "\x1b\\\x1b[?25h\x1b[?1049l";
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Keys typed while the terminal was being asked join the keyboard queue as if read there.
+void queueTyped(std::string_view typed, KeyQueue& keys) {
+    if (typed.empty()) return;
+    KeyDecoder decoder(true);
+    std::vector<std::uint8_t> decoded;
+    decoder.feed(typed, decoded);
+    decoder.finish(decoded);
+    for (const std::uint8_t byte : decoded) keys.push({byte, true});
+}
+
+// The geometry the kernel now gives, with the cell size kept where only the terminal knew it.
+TerminalGeometry currentGeometry(const TerminalGeometry& before) {
+    TerminalGeometry now = kernelGeometry(STDOUT_FILENO);
+    if (now.cellWidth <= 0 || now.cellHeight <= 0) {
+        now.cellWidth = before.cellWidth;
+        now.cellHeight = before.cellHeight;
+    }
+    return now;
+}
+
+void runWriter(WindowMailbox& mailbox, TerminalAbilities abilities) {
+    TerminalPainter painter(abilities);
+    for (;;) {
+        const auto now = Clock::now();
+        const WindowMailbox::Wake wake = mailbox.waitForWork(now, now + sizeLookInterval);
+        if (wake == WindowMailbox::Wake::stop) return;
+        std::string bytes;
+        const TerminalGeometry geometry = currentGeometry(painter.abilities().geometry);
+        if (geometry.columns != painter.abilities().geometry.columns ||
+            geometry.rows != painter.abilities().geometry.rows) {
+            bytes = painter.resized(geometry);
+        }
+        if (wake == WindowMailbox::Wake::picture) bytes += painter.paint(mailbox.takePicture());
+        writeAll(STDOUT_FILENO, bytes);
+    }
+}
+
+}  // namespace
+
+void ConsoleBehindScreen::write(std::string_view text) {
+    pass({Kind::text, std::string(text)});
+}
+
+void ConsoleBehindScreen::writeGlyphs(std::string_view text) {
+    pass({Kind::glyphs, std::string(text)});
+}
+
+void ConsoleBehindScreen::clear() {
+    pass({Kind::clear, {}});
+}
+
+void ConsoleBehindScreen::pass(const Held& held) {
+    if (holding_) {
+        held_.push_back(held);
+        return;
+    }
+    switch (held.kind) {
+        case Kind::text:
+            console_.write(held.text);
+            break;
+        case Kind::glyphs:
+            console_.writeGlyphs(held.text);
+            break;
+        case Kind::clear:
+            console_.clear();
+            break;
+    }
+}
+
+void ConsoleBehindScreen::release() {
+    holding_ = false;
+    for (const Held& held : std::exchange(held_, {})) pass(held);
+}
+
+bool terminalCanDraw() {
+    const char* term = std::getenv("TERM");
+    const std::string_view name = term ? term : "";
+    return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1 && !name.empty() &&
+           name != "dumb";
+}
+
+TerminalScreen::TerminalScreen(Terminal* terminal, KeyQueue& keys, ConsoleBehindScreen& console)
+    : terminal_(terminal), keys_(keys), console_(console) {}
+
+TerminalScreen::~TerminalScreen() {
+    close();
+}
+
+bool TerminalScreen::open() {
+    if (mailbox_) return true;
+    if (!terminal_ || !terminalCanDraw()) return false;
+    terminal_->keyMode();
+    std::string typed;
+    const TerminalAbilities abilities =
+        askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
+    queueTyped(typed, keys_);
+    auto mailbox = std::make_unique<WindowMailbox>();
+    leaveScreenOnRestore(leaveScreen);
+    writeAll(STDOUT_FILENO, enterScreen);
+    thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });
+    if (!thread_.joinable()) {
+        close();
+        return false;
+    }
+    console_.hold();
+    mailbox_ = std::move(mailbox);
+    return true;
+}
+
+void TerminalScreen::show(const VgaScreen& screen) {
+    if (mailbox_) mailbox_->postPicture(screen);
+}
+
+void TerminalScreen::close() {
+    if (mailbox_) {
+        mailbox_->stopWindow();
+        thread_.join();
+        mailbox_.reset();
+    }
+    restoreScreen();
+    console_.release();
+}
+
+}  // namespace pc

@@ -1,0 +1,69 @@
+// The screen drawn in the terminal the program talks to, on its alternate screen.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "piclib/host/key_queue.h"
+#include "piclib/host/terminal.h"
+#include "piclib/host/window_mailbox.h"
+#include "piclib/machine.h"
+
+namespace pc {
+
+// The console while the screen is drawn in the terminal: what is written meanwhile (a run-time
+// error's report) waits for the normal screen, where it stays to be read once the program ends.
+// Otherwise everything goes through as it is.
+class ConsoleBehindScreen final : public Console {
+public:
+    explicit ConsoleBehindScreen(Console& console) : console_(console) {}
+    void write(std::string_view text) override;
+    void writeGlyphs(std::string_view text) override;
+    void clear() override;
+
+    void hold() { holding_ = true; }
+    void release();
+
+private:
+    enum class Kind { text, glyphs, clear };
+    struct Held {
+        Kind kind;
+        std::string text;
+    };
+    void pass(const Held& held);
+
+    Console& console_;
+    bool holding_ = false;
+    std::vector<Held> held_;
+};
+
+// Opened by InitGraph where the terminal on standard input and output can take it: the terminal
+// is asked what it draws, the alternate screen takes the picture, and CloseGraph gives the
+// normal screen back. A thread of its own writes the pictures, so that a slow link never holds
+// the program up; a picture that comes while one is being written waits, and only the latest
+// one is sent.
+class TerminalScreen final : public Display {
+public:
+    TerminalScreen(Terminal* terminal, KeyQueue& keys, ConsoleBehindScreen& console);
+    ~TerminalScreen() override;
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    bool open() override;  // false where standard input or output is no terminal
+    void show(const VgaScreen& screen) override;
+    void close() override;
+
+private:
+    Terminal* terminal_;
+    KeyQueue& keys_;
+    ConsoleBehindScreen& console_;
+    std::unique_ptr<WindowMailbox> mailbox_;  // there while the screen is open
+    std::thread thread_;
+};
+
+// Whether standard input and output are a terminal that can be drawn on.
+bool terminalCanDraw();
+
+}  // namespace pc

@@ -25,6 +25,9 @@ std::string wholeHelp(const std::string& program, std::string_view help) {
     text +=
         "\nIm Fenster schaltet F11 (auch Alt+Enter) auf den ganzen Bildschirm und zurück.\n"
         "\nOptionen:\n  -h, --help  diese Hilfe\n  --version   Name und Version\n"
+        "  --screen=window    das Bild im Fenster (auch BITCAM_SCREEN=window)\n"
+        "  --screen=terminal  das Bild im Terminal: Sixel, Kitty-Grafik oder farbige Zeichen;\n"
+        "                     ohne X- oder Wayland-Anzeige von selbst\n"
         "\nHandbuch: man bitcam-" +
         program + "\n";
     return text;

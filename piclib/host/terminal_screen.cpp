@@ -133,6 +133,7 @@ bool TerminalScreen::open() {
     const TerminalAbilities abilities =
         askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
     queueTyped(typed, keys_);
+    if (abilities.protocol != PictureProtocol::sixel) return false;
     auto mailbox = std::make_unique<WindowMailbox>();
     leaveScreenOnRestore(leaveScreen);
     writeAll(STDOUT_FILENO, enterScreen);

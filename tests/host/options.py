@@ -30,6 +30,9 @@ def rows(version):
         # An escape that would set the terminal's title and a bell, shown as their glyphs.
         (["a\x1b]0;T\x07b"], WRONG, "stderr",
          'NAME: unbekanntes Argument "a←]0;T•b" (Hilfe: NAME --help)'),
+        (["--screen=tv"], WRONG, "stderr",
+         'NAME: unbekannter Bildschirm "--screen=tv" (window oder terminal)'),
+        (["--screen=window", "--version"], VERSION, "stdout", f"NAME {version}"),
     ]
 
 

@@ -29,6 +29,7 @@ class Row:
     piped: str = None  # standard input from a pipe that holds this and ends
     open_files: int = None  # a limit of open descriptors from the start
     absent: tuple = ()  # not in the terminal's output
+    env: dict = field(default_factory=dict)  # added to the environment
 
 
 # The report of a drawing call without graphics, and the line on standard error after it.
@@ -80,9 +81,10 @@ ROWS = [
     Row("grey2film: Ctrl+D at the end prompt", "grey2film",
         [("type", "grau\n"), ("file", "grau00.4"), ("type", "\x04")], 255,
         files={"grau00.3": series(False)}, written={"grau00.4": 16384}),
+    # The window asked for: without a display the terminal does not take its place.
     Row("capture: no usable display", "capture", [("type", "\nV\n")], 1,
         NO_GRAPHICS + "capture: the window did not open: no display: DISPLAY is not set",
-        display=False),
+        display=False, env={"BITCAM_SCREEN": "window"}),
     Row("capture: the display cannot be reached", "capture", [("type", "\nV\n")], 1,
         NO_GRAPHICS + "capture: the window did not open: the X display :97 could not be reached"
         " (SDL fell back to its offscreen driver, which shows no window)", display=":97"),
@@ -147,7 +149,7 @@ def check_row(row, binaries, screen, scratch, check):
     before = tree.contents()
     outside = outside_bytes(tree)
     display = screen.display if row.display is True else row.display or None
-    run = hostrun.TerminalRun(binaries[row.program], tree, display, row.piped,
+    run = hostrun.TerminalRun(binaries[row.program], tree, display, row.piped, env=row.env,
                               open_files=row.open_files)
     try:
         perform(run, row.steps)

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The screen in the terminal over SSH-like conditions: a pseudo terminal, no display, a terminal
+that answers as a sixel terminal does. The picture goes to the alternate screen and comes back
+off it on every way out (a normal end, a run-time error whose report then stands on the normal
+screen, a break, a kill, a hang-up, Ctrl+\\), with the terminal's settings as they were found.
+
+Usage: terminal_screen.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
+import fcntl
+import os
+import signal
+import struct
+import sys
+import termios
+from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hostrun  # noqa: E402
+
+ENTER_SCREEN = "\x1b[?1049h"
+LEAVE_SCREEN = "\x1b[?1049l"
+SIXEL_START = "\x1bPq"
+ATTRIBUTES_QUESTION = "\x1b[c"
+VT340_ATTRIBUTES = "\x1b[?63;1;2;4;6;9;15;22c"
+# 80 columns of 8 pixels and 31 lines of 16: the screen at its own size above the last line.
+WINDOW_SIZE = struct.pack("HHHH", 31, 80, 640, 496)
+
+START_LIVE_VIEW = [("type", "\n"), ("text", "(H)alb"), ("type", "V\n"),
+                   ("answer", VT340_ATTRIBUTES), ("text", SIXEL_START), ("key mode", None)]
+
+
+@dataclass
+class Row:
+    name: str
+    steps: list  # as in ways_out.py, and ("answer", bytes) once the terminal is asked,
+    #              ("signal", number) sent to the program
+    status: int
+    after_screen: str = ""  # on the normal screen once the picture is gone
+    files: dict = field(default_factory=dict)
+
+
+ROWS = [
+    Row("normal end", START_LIVE_VIEW + [("type", "E"), ("line mode", None), ("type", "\n")], 0),
+    Row("run-time error in the live view", START_LIVE_VIEW + [("type", " ")], 5,
+        "Runtime error 005 at storePicture ..\\bilder\\bild00.BMP.",
+        files={"bild00.BMP": "link"}),
+    Row("Ctrl+C", START_LIVE_VIEW + [("type", "\x03")], hostrun.BREAK_STATUS),
+    Row("a kill", START_LIVE_VIEW + [("signal", signal.SIGTERM)], hostrun.BREAK_STATUS),
+    Row("a hang-up", START_LIVE_VIEW + [("signal", signal.SIGHUP)], hostrun.BREAK_STATUS),
+    Row("Ctrl+\\", START_LIVE_VIEW + [("type", "\x1c")], -signal.SIGQUIT),
+]
+
+
+def perform(run, steps):
+    for what, argument in steps:
+        if what == "type":
+            run.type(argument)
+        elif what == "text":
+            run.wait_for_output(argument)
+        elif what == "answer":
+            run.wait_for_output(ATTRIBUTES_QUESTION)
+            run.type(argument)
+        elif what == "signal":
+            os.kill(run.process.pid, argument)
+        elif what == "key mode":
+            run.wait_for_key_mode()
+        elif what == "line mode":
+            run.wait_for_line_mode()
+
+
+def check_row(row, binaries, screen, scratch, check):
+    tree = hostrun.Tree(os.path.join(scratch, row.name.replace(" ", "-")))
+    for name, content in row.files.items():
+        with open(tree.picture("../outside.txt"), "wb") as outside:
+            outside.write(b"not a picture\n")
+        os.symlink("../outside.txt", tree.picture(name))
+    run = hostrun.TerminalRun(binaries["capture"], tree, None, env={"TERM": "xterm-256color"},
+                              open_files=None)
+    fcntl.ioctl(run.slave, termios.TIOCSWINSZ, WINDOW_SIZE)
+    try:
+        perform(run, row.steps)
+        status = run.end()
+        output = run.output()
+        check(status == row.status, f"status {status}, not {row.status}; terminal: {output!r}")
+        check(run.terminal_as_found(), "the terminal's settings were not left as found")
+        entered = output.find(ENTER_SCREEN)
+        left = output.rfind(LEAVE_SCREEN)
+        check(0 <= entered < output.find(SIXEL_START) < left,
+              f"no picture between entering and leaving the alternate screen: {output!r}")
+        check(output.rfind(SIXEL_START) < left and output.count(ENTER_SCREEN) == 1,
+              "a picture after the normal screen came back")
+        check(output.find("(H)alb") < entered, "the dialogue is not on the normal screen")
+        if row.after_screen:
+            check(output.find(row.after_screen) > left,
+                  f"{row.after_screen!r} is not on the normal screen: {output[left:]!r}")
+    finally:
+        run.close()
+
+
+def main():
+    hostrun.check_rows("terminal-screen-", [(row.name, row) for row in ROWS], check_row)
+
+
+if __name__ == "__main__":
+    main()

@@ -26,7 +26,14 @@ volatile std::sig_atomic_t haveFoundState = 0;
 // after output that ended one, or after a line that the terminal echoed as it was typed.
 volatile std::sig_atomic_t outputIsTerminal = 0;
 volatile std::sig_atomic_t cursorAtLineStart = 1;
+std::atomic<const char*> screenToEnter{nullptr};
 std::atomic<const char*> screenToLeave{nullptr};
+std::atomic<bool> screenTaken{false};
+std::atomic<bool> redrawAsked{false};
+
+void writeSequence(const char* sequence) {
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, sequence, std::strlen(sequence));
+}
 
 void applyState(const termios& state) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &state);
@@ -127,6 +134,7 @@ void catchStop(int signal) {
 // The shell gets its terminal back as it was found while the program is stopped.
 void onStop(int signal) {
     const int savedErrno = errno;
+    const bool pictureShown = screenTaken.load();
     if (inForeground()) restoreTerminal();
     installHandler(signal, SIG_DFL);
     sigset_t stop;
@@ -135,6 +143,10 @@ void onStop(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(signal);  // stops here until continued
     catchStop(signal);
+    if (pictureShown && inForeground() && !screenTaken.exchange(true)) {
+        writeSequence(screenToEnter.load());
+        redrawAsked = true;
+    }
     errno = savedErrno;
 }
 
@@ -166,14 +178,19 @@ void restoreTerminal() {
     if (haveFoundState) applyState(foundState);
 }
 
-void leaveScreenOnRestore(const char* sequence) {
-    screenToLeave.store(sequence);
+void takeScreen(const char* enter, const char* leave) {
+    screenToEnter = enter;
+    screenToLeave = leave;
+    screenTaken = true;
+    writeSequence(enter);
 }
 
 void restoreScreen() {
-    const char* sequence = screenToLeave.exchange(nullptr);
-    if (!sequence) return;
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, sequence, std::strlen(sequence));
+    if (screenTaken.exchange(false)) writeSequence(screenToLeave.load());
+}
+
+bool screenRedrawAsked() {
+    return redrawAsked.exchange(false);
 }
 
 void endOnFreshLine() {

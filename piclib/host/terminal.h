@@ -43,10 +43,12 @@ private:
 
 // Puts the terminal back as it was found, its screen too; safe inside a signal handler.
 void restoreTerminal();
-// The sequence that gives the terminal its normal screen back while a picture is drawn on it;
-// written once by the next restoreScreen or restoreTerminal.
-void leaveScreenOnRestore(const char* sequence);
+// The alternate screen, taken while a picture is drawn there: given back by restoreScreen and by
+// every restoreTerminal, and taken again when a program stopped by job control goes on, after
+// which screenRedrawAsked() is true once.
+void takeScreen(const char* enter, const char* leave);
 void restoreScreen();  // safe inside a signal handler
+bool screenRedrawAsked();
 // Ends the line that the program's output (or an echoed "^C") left the cursor in, so that the
 // shell's prompt starts a line of its own; safe inside a signal handler.
 void endOnFreshLine();

@@ -54,7 +54,7 @@ std::string TerminalPainter::paint(const VisiblePlanes& planes) {
     return drawn(planes, part);
 }
 
-std::string TerminalPainter::resized(const TerminalGeometry& geometry) {
+std::string TerminalPainter::redrawn(const TerminalGeometry& geometry) {
     abilities_.geometry = geometry;
     writer_ = writerFor(abilities_);
     if (!shown_) return {};

@@ -31,8 +31,9 @@ public:
     TerminalPainter& operator=(const TerminalPainter&) = delete;
 
     std::string paint(const VisiblePlanes& planes);
-    // The terminal changed its size: the screen cleared and the last picture drawn whole anew.
-    std::string resized(const TerminalGeometry& geometry);
+    // The terminal changed its size, or was given back to the shell for a while: the screen
+    // cleared and the last picture drawn whole anew.
+    std::string redrawn(const TerminalGeometry& geometry);
     const TerminalAbilities& abilities() const { return abilities_; }
 
 private:

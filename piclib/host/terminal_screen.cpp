@@ -23,7 +23,7 @@ constexpr int answerTimeoutMs = 200;
 // How often the writer looks whether the terminal changed its size.
 constexpr auto sizeLookInterval = std::chrono::milliseconds(100);
 
-constexpr std::string_view enterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr const char* enterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
 // A string terminator first, in case a picture was cut off in the middle of its sequence.
 constexpr const char* leaveScreen = "\x1b\\\x1b[?25h\x1b[?1049l";
 
@@ -65,9 +65,9 @@ void runWriter(WindowMailbox& mailbox, TerminalAbilities abilities) {
         if (wake == WindowMailbox::Wake::stop) return;
         std::string bytes;
         const TerminalGeometry geometry = currentGeometry(painter.abilities().geometry);
-        if (geometry.columns != painter.abilities().geometry.columns ||
+        if (screenRedrawAsked() || geometry.columns != painter.abilities().geometry.columns ||
             geometry.rows != painter.abilities().geometry.rows) {
-            bytes = painter.resized(geometry);
+            bytes = painter.redrawn(geometry);
         }
         if (wake == WindowMailbox::Wake::picture) bytes += painter.paint(mailbox.takePicture());
         writeAll(STDOUT_FILENO, bytes);
@@ -135,8 +135,7 @@ bool TerminalScreen::open() {
     queueTyped(typed, keys_);
     if (abilities.protocol != PictureProtocol::sixel) return false;
     auto mailbox = std::make_unique<WindowMailbox>();
-    leaveScreenOnRestore(leaveScreen);
-    writeAll(STDOUT_FILENO, enterScreen);
+    takeScreen(enterScreen, leaveScreen);
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });
     if (!thread_.joinable()) {
         close();

@@ -92,7 +92,7 @@ bool exportFile(const std::string& typed, const ExportOptions& options, std::ost
         complain(err, path, reason);
         return false;
     }
-    out << localText(path) << '\n';
+    out << shownText(path) << '\n';
     return true;
 }
 
@@ -101,7 +101,7 @@ class Progress {
 public:
     Progress(std::ostream& err, const std::string& path, int total)
         : err_(err),
-          label_(localText(std::string(toolName) + ": " + path + ": Bild ")),
+          label_(shownText(std::string(toolName) + ": " + path + ": Bild ")),
           total_(total) {}
     ~Progress() {
         if (shown_) err_ << '\n';
@@ -121,11 +121,10 @@ private:
 };
 
 // One pass of the film, each frame held for the delay and the last one for the pause after it.
-bool writeFilm(FilmRun& run, const ExportOptions& options, Progress& progress, std::FILE* file,
-               std::string& reason) {
+bool writeFilm(FilmRun& run, Picture frame, const ExportOptions& options, Progress& progress,
+               std::FILE* file, std::string& reason) {
     GifFilm gif(file);
-    Picture frame, following;
-    run.next(frame);
+    Picture following;
     for (int written = 1;; ++written) {
         const bool last = !run.next(following);
         const int delayMs = options.delayMs + (last ? passPauseMs : 0);
@@ -140,13 +139,15 @@ bool exportFilm(ExportOptions options, std::ostream& out, std::ostream& err,
                 bool errIsTerminal) {
     const auto startsRun = [&](const std::string& baseName) {
         FilmRun probe(baseName, options.pictures);
+        Picture first;
         std::string why;
-        return probe.start(why);
+        return probe.start(first, why);
     };
     options.filmName = whereToRead(options.filmName, startsRun, err);
     FilmRun run(options.filmName, options.pictures);
     std::string reason;
-    if (!run.start(reason)) {
+    Picture first;
+    if (!run.start(first, reason)) {
         complain(err, run.firstFileName(), reason);
         return false;
     }
@@ -155,7 +156,7 @@ bool exportFilm(ExportOptions options, std::ostream& out, std::ostream& err,
     {
         Progress progress(err, path, errIsTerminal ? run.countFrames() : 0);
         const auto gif = [&](std::FILE* file, std::string& why) {
-            return writeFilm(run, options, progress, file, why);
+            return writeFilm(run, first, options, progress, file, why);
         };
         written = writeOutput(path, options.force, gif, reason);
     }
@@ -163,13 +164,11 @@ bool exportFilm(ExportOptions options, std::ostream& out, std::ostream& err,
         complain(err, path, reason);
         return false;
     }
-    out << localText(path) << '\n';
+    out << shownText(path) << '\n';
     return true;
 }
 
-}  // namespace
-
-int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int exportAll(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               bool errIsTerminal) {
     const std::optional<ExportOptions> options = parseOptions(args, err);
     if (!options) return wrongCall;
@@ -193,4 +192,22 @@ int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
     }
     return allWritten ? 0 : exportFailed;
+}
+
+// What standard output was to say (the names of the files written, the help, the version) and
+// did not reach its reader makes no success, as with the system's own tools.
+int withOutputChecked(int status, std::ostream& out, std::ostream& err) {
+    const bool goodBefore = out.good();
+    if (out.flush()) return status;
+    const int error = errno;  // of the flush, where the stream had not failed before it
+    complain(err, "Standardausgabe",
+             goodBefore && error != 0 ? reasonOf(error) : "nicht ganz geschrieben");
+    return status == 0 ? exportFailed : status;
+}
+
+}  // namespace
+
+int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              bool errIsTerminal) {
+    return withOutputChecked(exportAll(args, out, err, errIsTerminal), out, err);
 }

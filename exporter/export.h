@@ -11,8 +11,9 @@
 int runExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               bool errIsTerminal);
 
-// For a program of its own: Ctrl+C, a hang-up or a TERM in the middle of an output removes its
-// temporary file before the program ends of the signal.
+// For a program of its own: every signal that would end it (Ctrl+C, a hang-up, a TERM, Ctrl+\,
+// a crash, ...) in the middle of an output removes its temporary file before the program dies of
+// the signal.
 void removePendingOutputOnSignals();
 
 inline constexpr int exportFailed = 1;

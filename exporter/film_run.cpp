@@ -73,7 +73,7 @@ bool FilmRun::complete(const std::string& path) {
     return readHostPrefix(path, skip, bytes_.data(), count, got) == 0 && got == count;
 }
 
-bool FilmRun::start(std::string& reason) {
+bool FilmRun::start(Picture& first, std::string& reason) {
     number_ = 0;
     firstFile_ = pathOf(number_);
     std::uint8_t header[bmpSizeFieldEnd] = {};
@@ -94,19 +94,26 @@ bool FilmRun::start(std::string& reason) {
         halfFrame_ =
             ::stat(firstFile_.c_str(), &status) == 0 && status.st_size == halfFilmFrameSize;
     }
+    // The frame is taken from this very read: read again, it may have changed in between.
     if (!complete(firstFile_)) {
         reason = "unvollständig, also hat der Film kein Bild";
         return false;
     }
+    first = pictureRead();
+    ++number_;
     return true;
 }
 
 bool FilmRun::next(Picture& picture) {
     number_ = frameNumberFrom(number_);
     if (!complete(pathOf(number_++))) return false;
-    picture = pictures_ ? singlePicture(bytes_.data(), halfFrame_)
-                        : filmFramePicture(bytes_.data(), halfFrame_);
+    picture = pictureRead();
     return true;
+}
+
+Picture FilmRun::pictureRead() const {
+    return pictures_ ? singlePicture(bytes_.data(), halfFrame_)
+                     : filmFramePicture(bytes_.data(), halfFrame_);
 }
 
 int FilmRun::countFrames() {

@@ -2,8 +2,10 @@
 #include <gif_lib.h>
 
 #include <array>
+#include <cerrno>
 
 #include "exporter/detail/encoders.h"
+#include "exporter/detail/host_files.h"
 
 namespace {
 
@@ -16,8 +18,12 @@ int writeToFile(GifFileType* gif, const GifByteType* bytes, int count) {
                                         static_cast<std::FILE*>(gif->UserData)));
 }
 
+// A write that failed is told by the file's own reason (a full disk, the file size limit)
+// rather than by giflib's guess at it.
 bool gifFailed(std::string& reason, int error) {
-    reason = std::string("GIF nicht geschrieben: ") + GifErrorString(error);
+    const bool writeFailed = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_DISK_IS_FULL;
+    reason = std::string("GIF nicht geschrieben: ") +
+             (writeFailed && errno != 0 ? reasonOf(errno) : GifErrorString(error));
     return false;
 }
 

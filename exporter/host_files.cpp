@@ -55,6 +55,10 @@ std::string reasonOf(int hostError) {
         case ENOSPC:
         case EDQUOT:
             return "kein Platz mehr auf dem Datenträger";
+        case EFBIG:
+            return "größer, als die Grenze für Dateien erlaubt (ulimit -f)";
+        case EBADF:
+            return "nicht zum Schreiben offen";
         case EROFS:
             return "der Datenträger ist schreibgeschützt";
         case EMFILE:

@@ -5,8 +5,10 @@
 #include <iostream>
 
 #include "exporter/export.h"
+#include "piclib/host/process_start.h"
 
 int main(int argc, char** argv) {
+    pc::settleProcessStart();
     std::setlocale(LC_CTYPE, "");
     removePendingOutputOnSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);

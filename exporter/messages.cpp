@@ -1,6 +1,7 @@
 // Messages in the terminal's character set.
 #include "exporter/detail/messages.h"
 
+#include "piclib/codepage.h"
 #include "piclib/host/terminal_charset.h"
 
 // The locale stays as the environment named it for the whole run, so one converter serves it.
@@ -9,7 +10,11 @@ std::string localText(std::string_view utf8) {
     return charset.fromUtf8(utf8);
 }
 
+std::string shownText(std::string_view utf8) {
+    return localText(withControlGlyphs(utf8));
+}
+
 void complain(std::ostream& err, std::string_view what, std::string_view reason) {
-    err << localText(std::string(toolName) + ": " + std::string(what) + ": " + std::string(reason))
+    err << shownText(std::string(toolName) + ": " + std::string(what) + ": " + std::string(reason))
         << '\n';
 }

@@ -37,7 +37,7 @@ const option longOptions[] = {
 };
 
 bool usageError(std::ostream& err, const std::string& text) {
-    err << localText(std::string(toolName) + ": " + text + " (mehr mit --help)") << '\n';
+    err << shownText(std::string(toolName) + ": " + text + " (mehr mit --help)") << '\n';
     return false;
 }
 

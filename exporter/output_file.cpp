@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
 #include "exporter/detail/host_files.h"
 #include "exporter/export.h"
+#include "piclib/host/deadly_signals.h"
 
 namespace {
 
@@ -29,10 +29,8 @@ void forgetPending() {
     pendingPath[0] = '\0';
 }
 
-extern "C" void removePendingAndDie(int signal) {
+void removePending() {
     if (pendingPath[0] != '\0') ::unlink(pendingPath);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
 }
 
 // Other programs see the file as any new file of the user's: mkstemp makes it private.
@@ -120,5 +118,5 @@ void PendingOutput::discard() {
 }
 
 void removePendingOutputOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePendingAndDie);
+    pc::beforeDeadlySignals(removePending, pc::Breaks::deadlyToo);
 }

@@ -188,6 +188,9 @@ TEST(ExporterInput, CommandLine) {
         {{"--film", "hof", "a00.3"},
          2,
          "bitcam-export: --film nimmt keine weiteren Dateien (mehr mit --help)"},
+        {{"--bunt\x1b[31m", "a00.3"},
+         2,
+         "bitcam-export: unbekannte Option „--bunt←[31m“ (mehr mit --help)"},
     };
     for (const Case& c : cases) {
         ExportFolder folder;
@@ -198,6 +201,55 @@ TEST(ExporterInput, CommandLine) {
         EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"a00.3"})) << c.firstLine;
     }
+}
+
+// Names may hold anything: the list of files written and the messages show their control bytes
+// as the glyphs of the programs' error report, so that the terminal obeys none of them; the
+// files themselves keep their names.
+TEST(ExporterInput, NamesShowTheirControlBytesAsGlyphs) {
+    ExportFolder folder;
+    folder.write("a\x1b]0;T\ab00.3", goodSeries);
+    const ExportRun run = folder.run({"a\x1b]0;T\ab00.3", "x\x1b[2J\ty00.3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "a←]0;T•b00.3.png\n");
+    EXPECT_EQ(run.err, "bitcam-export: x←[2J○y00.3: Datei nicht gefunden\n");
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"a\x1b]0;T\ab00.3", "a\x1b]0;T\ab00.3.png"}));
+}
+
+// Standard output on a full disk, as the C library's buffered stream meets it: what is written
+// waits in the buffer, and its flush fails.
+class FullDisk : public std::streambuf {
+public:
+    FullDisk() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+protected:
+    int_type overflow(int_type) override { return fail(); }
+    int sync() override { return fail(); }
+
+private:
+    static int fail() {
+        errno = ENOSPC;
+        return -1;
+    }
+    char buffer_[8192];
+};
+
+TEST(ExporterInput, OutputThatCannotBeWrittenEndsWithOne) {
+    ExportFolder folder;
+    folder.write("a00.3", goodSeries);
+    const std::vector<std::string> calls[] = {{"--help"}, {"--version"}, {folder.path("a00.3")}};
+    for (const std::vector<std::string>& args : calls) {
+        FullDisk disk;
+        std::ostream out(&disk);
+        std::ostringstream err;
+        EXPECT_EQ(runExport(args, out, err, false), exportFailed) << args[0];
+        EXPECT_EQ(err.str(),
+                  "bitcam-export: Standardausgabe: kein Platz mehr auf dem Datenträger\n")
+            << args[0];
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"a00.3", "a00.3.png"}))
+        << "the picture itself is written";
 }
 
 }  // namespace

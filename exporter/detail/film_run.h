@@ -15,9 +15,10 @@ public:
     // baseName is a host path without the number, such as ../bilder/hof.
     FilmRun(std::string baseName, bool pictures);
 
-    // Decides the mode from the first frame. False with the reason when the run has no frame.
-    bool start(std::string& reason);
-    // The next frame of the pass; false at its end.
+    // Decides the mode from the first frame and gives that frame. False with the reason when the
+    // run has no frame.
+    bool start(Picture& first, std::string& reason);
+    // The frame after the last one given; false at the pass's end.
     bool next(Picture& picture);
     // How many frames the pass has as the files stand now, for a progress line.
     int countFrames();
@@ -29,7 +30,8 @@ private:
     std::string pathOf(int number, std::string_view extension);
     bool isDitherGap(int number);
     int frameNumberFrom(int number);  // the first number from here that no dither series holds
-    bool complete(const std::string& path);
+    bool complete(const std::string& path);  // reads the frame of path, whole or not
+    Picture pictureRead() const;              // the frame that complete read whole
 
     std::string baseName_;
     bool pictures_;

@@ -11,5 +11,9 @@ inline constexpr std::string_view toolName = "bitcam-export";
 // names none (C, POSIX), and through iconv for any other such as ISO-8859-1.
 std::string localText(std::string_view utf8);
 
-// "bitcam-export: WHAT: REASON" on a line of its own.
+// A line that holds names, which may hold anything: its control bytes as the glyphs of the
+// programs' error report, so that the terminal obeys none of them, then as localText.
+std::string shownText(std::string_view utf8);
+
+// "bitcam-export: WHAT: REASON" on a line of its own, as shownText.
 void complain(std::ostream& err, std::string_view what, std::string_view reason);

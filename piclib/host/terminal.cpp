@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "piclib/codepage.h"
+#include "piclib/host/deadly_signals.h"
 
 namespace pc {
 namespace {
@@ -56,57 +57,17 @@ void installHandler(int signal, void (*handler)(int)) {
     ::sigaction(signal, &action, nullptr);
 }
 
-// The signals whose default ends the program, other than the breaks: Ctrl+\, crashes, timers,
-// a closed pipe, the processor time limit, the real-time signals. The file size limit's SIGXFSZ
-// is ignored from the start: a write past the limit fails as on a full disk.
-constexpr int deadlySignals[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT,
-                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,   SIGPWR,  SIGSYS};
-
-// Whatever was there before: the default, or a sanitizer's report of a crash.
-struct sigaction foundActions[_NSIG];
-
-// A fault that the program's own instruction caused: that instruction faults again when the
-// handler returns. A breakpoint trap does not, so it is raised like a signal that was sent.
-bool isFault(int signal, const siginfo_t& info) {
-    const bool faultSignal =
-        signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
-    return faultSignal && info.si_code > 0;  // codes of 0 and below: sent by a process
-}
-
-// The terminal is put back, then the program dies of the same signal as it would have without
-// the handler, so its status tells the truth and a crash leaves its core. The action found at
-// the start takes over: the default, or a sanitizer that reports the crash first.
-void onDeadly(int signal, siginfo_t* info, void*) {
-    restoreTerminal();
-    ::sigaction(signal, &foundActions[signal], nullptr);
-    if (!isFault(signal, *info)) ::raise(signal);  // not blocked: the handler runs with SA_NODEFER
-}
-
 // A signal ignored by whoever started the program (nohup, a background job) stays so.
 bool ignored(int signal, struct sigaction& found) {
     ::sigaction(signal, nullptr, &found);
     return found.sa_handler == SIG_IGN;
 }
 
-void catchDeadlySignals() {
-    const auto catchOne = [](int signal) {
-        if (ignored(signal, foundActions[signal])) return;
-        struct sigaction action {};
-        action.sa_sigaction = onDeadly;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    };
-    for (const int signal : deadlySignals) catchOne(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchOne(signal);
-}
-
 // The deadly signals' handlers and the exit hook serve the whole process, so only the first
 // terminal sets them up: a later one would take its own handler for the action it found.
 void guardProcessEnd() {
     [[maybe_unused]] static const bool guarded = [] {
-        catchDeadlySignals();
+        beforeDeadlySignals(restoreTerminal, Breaks::ownHandlers);
         std::atexit(restoreTerminal);
         return true;
     }();

@@ -24,7 +24,8 @@ Tasten im Fenster oder im Terminal:
   g          3 Aufnahmen für 4 Graustufen, danach Speichern (J/N)
   9          9 Aufnahmen für Dither
   Ä / Ö      Automatik ein / aus (laufend Einzelbilder); auf jeder Tastatur
-             auch Alt+A / Alt+O, mit oder ohne Umschalttaste
+             auch Alt+A / Alt+O, mit oder ohne Umschalttaste (in xterm nur mit
+             "XTerm*metaSendsEscape: true", siehe man bitcam-capture)
   v          Selbstauslöser (3 Aufnahmen nach 6 Sekunden)
   K / k      Kontrastfaktor erhöhen / vermindern
   E          Programmende, danach Return drücken

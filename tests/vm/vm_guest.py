@@ -243,9 +243,9 @@ def camera_run(work, vmlinuz, image, binaries, verdict):
     log = GuestLog(lines, verdict)
     status = log.status("capture simulated camera")
     verdict.check(status == 0, f"capture in the guest ended with status {status}")
-    said = log.output("simulated camera", "stderr")
-    verdict.check(said == "capture: the camera on /dev/parport0, I/O base 0x278",
-                  f"capture's standard error does not name the camera alone: {said!r}")
+    errors = log.output("simulated camera", "stderr")
+    verdict.check(errors == "capture: the camera on /dev/parport0, I/O base 0x278",
+                  f"capture's standard error does not name the camera alone: {errors!r}")
     stored = base64.b64decode("".join(line[len("base64: "):] for line in lines
                                       if line.startswith("base64: ")))
     if not verdict.check(len(stored) == 4158, f"the guest stored {len(stored)} bytes, not 4158"):

@@ -1,6 +1,6 @@
-// Displays that the window would not take are left out: the window is only ever handed screens
-// that it is handed when every series and every film frame is drawn, and the run is otherwise
-// the same.
+// The window takes the planes at resting points, at most about 60 times a second, and displays it
+// would not take are left out: it is only ever handed screens that it is handed when every
+// display is drawn and every resting point shown, and the run is otherwise the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +32,16 @@ struct ProgramRun {
     std::string extension;
     std::size_t fileBytes;
     std::size_t lastFileBytes;  // a short last file ends a film's pass
+    bool leavesOut = true;      // single pictures are always drawn
 };
+
+// A file's bytes: noise, or a single picture of that size behind its header.
+Bytes fileContent(const ProgramRun& r, std::size_t size, std::uint32_t seed) {
+    if (r.extension != ".BMP") return noise(size, seed);
+    Bytes picture = support::singlePicture(size == halfMonoBmpSize, seed);
+    picture.resize(size);
+    return picture;
+}
 
 using Planes = std::array<std::array<std::uint8_t, 65536>, pc::planeCount>;
 
@@ -53,7 +62,7 @@ Outcome runWith(const ProgramRun& r, std::uint64_t fileCallUs) {
     for (int n = 0; n < 6; ++n) {
         const std::size_t size = n == 5 ? r.lastFileBytes : r.fileBytes;
         writeFile(m.pictureDir() + "/" + r.name + "0" + std::to_string(n) + r.extension,
-                  noise(size, 30 + n));
+                  fileContent(r, size, 30 + n));
     }
     m.files().fault = [&m, fileCallUs](const std::string&, pc::FileOp) {
         m.clock().sleepUntilUs(m.nowUs() + fileCallUs);
@@ -88,6 +97,9 @@ TEST(DisplaysLeftOut, HandTheWindowOnlyScreensOfARunThatDrawsThemAll) {
         {runGrey2film, "grau", "", ".3", 12288, 12288},
         {runPlayer, "film", "0", ".4", 8192, 5000},
         {runPlayer, "film", "0", ".4", 16384, 16384},
+        {runPlayer, "film", "10", ".4", 8192, 8192},  // waits shorter than the window's interval
+        {runPlayer, "bild", "0", ".BMP", 2110, 2000, false},
+        {runPlayer, "bild", "10", ".BMP", 4158, 4158, false},
     };
     for (const ProgramRun& r : runs) {
         SCOPED_TRACE(r.name + r.extension + " of " + std::to_string(r.fileBytes) + " bytes");
@@ -98,7 +110,9 @@ TEST(DisplaysLeftOut, HandTheWindowOnlyScreensOfARunThatDrawsThemAll) {
         EXPECT_EQ(leftOut.tones, drawnAll.tones);
         EXPECT_EQ(leftOut.files, drawnAll.files);
         EXPECT_TRUE(leftOut.last == drawnAll.last) << "the screen at the end";
-        EXPECT_LT(leftOut.shows.size(), drawnAll.shows.size()) << "nothing was left out";
+        if (r.leavesOut) {
+            EXPECT_LT(leftOut.shows.size(), drawnAll.shows.size()) << "nothing was left out";
+        }
         for (std::size_t i = 0; i < leftOut.shows.size(); ++i) {
             EXPECT_NE(std::find(drawnAll.shows.begin(), drawnAll.shows.end(), leftOut.shows[i]),
                       drawnAll.shows.end())

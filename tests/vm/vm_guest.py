@@ -1,8 +1,8 @@
 """The camera port on a real kernel: a guest with Debian's own kernel and parallel port drivers,
 an emulated ISA port at 0x278, and the project's port code run inside it.
 
-    vm_guest.py port   --cache DIR --work DIR --bin NAME=PATH...
-    vm_guest.py camera --cache DIR --work DIR --bin NAME=PATH...
+    vm_guest.py port   [--cache DIR] --work DIR --bin NAME=PATH...
+    vm_guest.py camera [--cache DIR] --work DIR --bin NAME=PATH...
 
 port: nothing on the emulated port. camera: the simulated camera behind it, served by
 vm_camera_port; the picture that capture stores in the guest is held against the one that
@@ -10,8 +10,6 @@ vm_reference_picture takes in process. The guest's whole log is kept in the work
 """
 import argparse
 import base64
-import fcntl
-import lzma
 import os
 import re
 import shutil
@@ -22,83 +20,20 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import pictures  # noqa: E402
+import guest_kernel  # noqa: E402
 from program_runs import SKIP_STATUS, Verdict  # noqa: E402
+from program_runs import RunSkipped as Skip  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 QEMU = "qemu-system-x86_64"
-MODULES = ["drivers/parport/parport.ko", "drivers/parport/parport_pc.ko", "drivers/char/ppdev.ko",
-           "drivers/char/lp.ko"]
 GUEST_SECONDS = 150     # the longest a guest may run before it counts as hung
 HELD_AT_MS = 2000       # the simulated scene, held still with the ball in the middle
 EXPOSURE_US = 100_000   # capture's exposure time at its start
 LEAST_AGREEMENT = 0.95  # of the pixels of the guest's picture and the one taken in process
 
 
-class Skip(Exception):
-    """The guest cannot run here; the reason is told."""
-
-
 def run(command, **kwargs):
     return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
-
-
-# The kernel: Debian's own package, downloaded once into the cache and unpacked there, not
-# installed.
-
-def kernel_package():
-    """The kernel package that linux-image-amd64 stands for on this release."""
-    try:
-        depends = run(["apt-cache", "depends", "linux-image-amd64"])
-    except (OSError, subprocess.CalledProcessError) as error:
-        raise Skip(f"apt-cache cannot name the kernel package: {error}")
-    found = re.search(r"Depends: (linux-image-[0-9][^\s]*)", depends)
-    if not found:
-        raise Skip("apt-cache names no kernel package for linux-image-amd64 (apt-get update?)")
-    return found.group(1)
-
-
-def unpack_kernel(cache):
-    """The vmlinuz and the port modules of the kernel package, fetched into the cache once."""
-    os.makedirs(cache, exist_ok=True)
-    with open(os.path.join(cache, "lock"), "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)  # the runs of both tests share the cache
-        package = kernel_package()
-        root = os.path.join(cache, package)
-        if os.path.exists(os.path.join(root, "complete")):
-            return root
-        for old in os.listdir(cache):
-            if old.endswith(".deb"):
-                os.remove(os.path.join(cache, old))
-        try:
-            run(["apt-get", "download", "-q", "-o", "APT::Sandbox::User=root", package],
-                cwd=cache)
-        except (OSError, subprocess.CalledProcessError) as error:
-            raise Skip(f"the kernel package {package} cannot be downloaded: "
-                       f"{getattr(error, 'stderr', error)}")
-        deb = next(name for name in os.listdir(cache) if name.endswith(".deb"))
-        shutil.rmtree(root, ignore_errors=True)
-        os.makedirs(root)
-        run(["dpkg-deb", "-x", os.path.join(cache, deb), root])
-        os.remove(os.path.join(cache, deb))
-        open(os.path.join(root, "complete"), "w").close()
-        return root
-
-
-def kernel_files(root):
-    """The vmlinuz and each module's file, a compressed one unpacked beside it."""
-    vmlinuz = [name for name in os.listdir(os.path.join(root, "boot"))
-               if name.startswith("vmlinuz-")]
-    versions = os.listdir(os.path.join(root, "lib", "modules"))
-    if len(vmlinuz) != 1 or len(versions) != 1:
-        raise RuntimeError(f"the kernel package holds {vmlinuz} and modules {versions}")
-    modules = []
-    for module in MODULES:
-        path = os.path.join(root, "lib", "modules", versions[0], "kernel", module)
-        if not os.path.exists(path) and os.path.exists(path + ".xz"):
-            with lzma.open(path + ".xz") as packed, open(path, "wb") as plain:
-                shutil.copyfileobj(packed, plain)
-        modules.append(path)
-    return os.path.join(root, "boot", vmlinuz[0]), modules
 
 
 # The initramfs: busybox, the modules, the init script, and the project's binaries with the
@@ -285,7 +220,8 @@ def camera_run(work, vmlinuz, image, binaries, verdict):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("which", choices=["port", "camera"])
-    parser.add_argument("--cache", required=True, help="where the kernel package is kept")
+    parser.add_argument("--cache", default=guest_kernel.cache_folder(),
+                        help="where the kernel package is kept")
     parser.add_argument("--work", required=True, help="the run's own folder")
     parser.add_argument("--bin", action="append", default=[], metavar="NAME=PATH")
     args = parser.parse_args()
@@ -300,7 +236,7 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(args.work, ignore_errors=True)
         os.makedirs(args.work)
-        vmlinuz, modules = kernel_files(unpack_kernel(args.cache))
+        vmlinuz, modules = guest_kernel.kernel_files(args.cache)
         guest_binaries = {name: path for name, path in binaries.items()
                           if name in ("vm_port_probe", "capture")}
         image = build_initramfs(args.work, guest_binaries, modules)

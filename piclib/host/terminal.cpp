@@ -87,6 +87,7 @@ void onStop(int signal);
 void catchStop(int signal) {
     struct sigaction action {};
     action.sa_handler = onStop;
+    action.sa_flags = SA_RESTART;  // a stop and its continue break no output off
     sigemptyset(&action.sa_mask);
     for (const int held : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&action.sa_mask, held);
     ::sigaction(signal, &action, nullptr);
@@ -123,7 +124,11 @@ void catchJobControl() {
         struct sigaction found {};
         if (!ignored(signal, found)) catchStop(signal);
     }
-    installHandler(SIGCONT, onContinue);
+    struct sigaction action {};
+    action.sa_handler = onContinue;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGCONT, &action, nullptr);
 }
 
 // The bytes that the terminal shows as they are rather than as a code page 437 glyph: bell,

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Job control in the live view: each stop (TSTP as Ctrl+Z makes it, TTIN, TTOU) gives the
 shell its terminal back as it was found, field by field, while the program is stopped; the
-continue sets the single-key mode again, and the program goes on to a normal end.
+continue sets the single-key mode again, and the program goes on to a normal end. Continued
+behind the shell (bg), it leaves the terminal alone until it is in front again (fg).
 
 Usage: job_control.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import os
 import signal
 import sys
 import termios
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hostrun  # noqa: E402
@@ -17,15 +19,22 @@ from signals import differences  # noqa: E402
 # What a shell with job control does for a job in front: the program in a process group of its
 # own, the terminal's foreground group, with the shell in the same session in another one. A
 # stop is only ever carried out in such a group: the kernel drops it in an orphaned group, as a
-# program that is a session's leader would be.
+# program that is a session's leader would be. USR1 to the shell is its bg (the terminal to the
+# shell, the job continued behind it), USR2 its fg (the terminal to the job, which continues).
 SHELL = """#!{python}
 import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+def continued(group):
+    os.tcsetpgrp(0, group)
+    os.kill(program, signal.SIGCONT)
+signal.signal(signal.SIGUSR1, lambda *_: continued(os.getpgrp()))
+signal.signal(signal.SIGUSR2, lambda *_: continued(program))
 program = os.fork()
 if program == 0:
     os.setpgid(0, 0)
-    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, os.getpid())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    for reset in (signal.SIGTTOU, signal.SIGUSR1, signal.SIGUSR2):
+        signal.signal(reset, signal.SIG_DFL)
     os.execv({binary!r}, [{binary!r}])
 while True:
     pid, status = os.waitpid(program, 0)
@@ -57,7 +66,7 @@ def state(pid):
 
 
 def check_row(row, binaries, screen, scratch, check):
-    stop = row
+    stop, behind = row
     tree = hostrun.Tree(os.path.join(scratch, "tree"))
     run = hostrun.TerminalRun(job_shell(binaries["capture"], scratch), tree, screen.display)
     try:
@@ -74,7 +83,15 @@ def check_row(row, binaries, screen, scratch, check):
         run.wait_for("the stop", lambda: state(pid) == "T")
         changed = differences(run.found, termios.tcgetattr(run.slave))
         check(not changed, "terminal while stopped not as found: " + "; ".join(changed))
-        os.kill(pid, signal.SIGCONT)
+        if behind:
+            os.kill(run.process.pid, signal.SIGUSR1)
+            run.wait_for("the continue behind the shell", lambda: state(pid) != "T")
+            time.sleep(0.3)
+            changed = differences(run.found, termios.tcgetattr(run.slave))
+            check(not changed, "terminal set from behind the shell: " + "; ".join(changed))
+            os.kill(run.process.pid, signal.SIGUSR2)
+        else:
+            os.kill(pid, signal.SIGCONT)
         run.wait_for_key_mode()
         run.type(" ")
         run.wait_for_file("bild00.BMP", 4158)
@@ -89,8 +106,9 @@ def check_row(row, binaries, screen, scratch, check):
 
 
 def main():
-    rows = [(f"{signal.Signals(stop).name} in capture's live view", stop)
+    rows = [(f"{signal.Signals(stop).name} in capture's live view", (stop, False))
             for stop in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU)]
+    rows.append(("Ctrl+Z in capture's live view, bg, then fg", (signal.SIGTSTP, True)))
     hostrun.check_rows("job-control-", rows, check_row)
 
 

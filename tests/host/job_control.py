@@ -30,6 +30,9 @@ def continued(group):
 signal.signal(signal.SIGUSR1, lambda *_: continued(os.getpgrp()))
 signal.signal(signal.SIGUSR2, lambda *_: continued(program))
 program = os.fork()
+if program != 0:
+    with open("job.pid", "w") as job:
+        job.write(str(program))
 if program == 0:
     os.setpgid(0, 0)
     os.tcsetpgrp(0, os.getpid())
@@ -53,10 +56,10 @@ def job_shell(binary, scratch):
     return path
 
 
-def program_of(shell_pid):
-    """The pid of the job that the shell started."""
-    with open(f"/proc/{shell_pid}/task/{shell_pid}/children") as children:
-        return int(children.read().split()[0])
+def job_of(run):
+    """The pid of the job that the shell started, as the shell wrote it down."""
+    path = os.path.join(run.tree.work, "job.pid")
+    return int(run.wait_for("the job's pid", lambda: os.path.exists(path) and open(path).read()))
 
 
 def state(pid):
@@ -75,7 +78,7 @@ def check_row(row, binaries, screen, scratch, check):
         run.wait_for_output("(H)alb")
         run.type("V\n")
         run.wait_for_key_mode()
-        pid = program_of(run.process.pid)
+        pid = job_of(run)
         if stop == signal.SIGTSTP:
             run.type("\x1a")  # Ctrl+Z, the terminal's suspend character
         else:

@@ -75,14 +75,18 @@ def main():
                 tree = hostrun.Tree(os.path.join(scratch, "tree"))
                 verdict.run(lambda: check_first_question(program, binary, tree,
                                                          verdict.checker(name), **how), name)
-        screen = hostrun.XServer()
-        try:
-            name = "capture: a store that meets the file size limit"
-            tree = hostrun.Tree(os.path.join(scratch, "tree"))
-            verdict.run(lambda: check_store_at_limit(binaries["capture"], tree, screen.display,
-                                                     verdict.checker(name)), name)
-        finally:
-            screen.close()
+        name = "capture: a store that meets the file size limit"
+        if hostrun.shutil.which("Xvfb"):
+            screen = hostrun.XServer()
+            try:
+                tree = hostrun.Tree(os.path.join(scratch, "tree"))
+                verdict.run(lambda: check_store_at_limit(binaries["capture"], tree,
+                                                         screen.display, verdict.checker(name)),
+                            name)
+            finally:
+                screen.close()
+        else:
+            print(f"SKIP: {name}: Xvfb is not installed (scripts/setup-debian installs it)")
     finally:
         hostrun.shutil.rmtree(scratch, ignore_errors=True)
     sys.exit(verdict.report())

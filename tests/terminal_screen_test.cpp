@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -71,7 +72,7 @@ pc::VisiblePlanes visiblePart(const pc::VgaScreen& screen) {
 }
 
 // Every pixel of the picture in the terminal shows the screen pixel under it.
-void expectScreenShown(const terminal_model::SixelTerminal& terminal,
+void expectScreenShown(const terminal_model::PixelTerminal& terminal,
                        const pc::PicturePlacement& placement, const pc::VgaScreen& screen,
                        int show) {
     const int left = placement.column * placement.cellWidth;
@@ -86,11 +87,12 @@ void expectScreenShown(const terminal_model::SixelTerminal& terminal,
     }
 }
 
-// A run of programs on the test machine, every picture they show sent to a sixel terminal.
-struct SixelRun {
-    explicit SixelRun(TerminalGeometry terminalGeometry)
+// A run of programs on the test machine, every picture they show sent to a terminal that
+// draws pixels.
+struct PictureRun {
+    PictureRun(PictureProtocol protocol, TerminalGeometry terminalGeometry)
         : geometry(terminalGeometry),
-          painter({PictureProtocol::sixel, terminalGeometry}),
+          painter({protocol, terminalGeometry}),
           terminal(terminalGeometry),
           placement(pc::placePicture(terminalGeometry)) {
         m.lookAtShows([this](const pc::VgaScreen& screen) {
@@ -103,18 +105,21 @@ struct SixelRun {
     TerminalGeometry geometry;
     TestMachine m;
     pc::TerminalPainter painter;
-    terminal_model::SixelTerminal terminal;
+    terminal_model::PixelTerminal terminal;
     pc::PicturePlacement placement;
     int shows = 0;
 };
 
 // The live view, a grey and a dither series, their screens in grey2bmp, the film that grey2film
-// makes of the grey series, and the player showing it: at the screen's own size and at twice it.
-TEST(TerminalSixel, EveryPictureOfThePrograms) {
+// makes of the grey series, and the player showing it: at the screen's own size and at twice it,
+// in sixel and in kitty's protocol.
+TEST(TerminalPictures, EveryPictureOfThePrograms) {
+    for (const auto protocol : {PictureProtocol::sixel, PictureProtocol::kitty}) {
     for (const TerminalGeometry geometry : {TerminalGeometry{80, 31, 8, 16},
                                             TerminalGeometry{164, 50, 8, 20}}) {
-        SCOPED_TRACE(geometry.columns);
-        SixelRun run(geometry);
+        SCOPED_TRACE(std::to_string(geometry.columns) +
+                     (protocol == PictureProtocol::sixel ? " sixel" : " kitty"));
+        PictureRun run(protocol, geometry);
         pc::SimulatedCamera camera(run.m.clock());
         run.m.attach(camera);
         run.m.typeLine("bild");
@@ -135,14 +140,15 @@ TEST(TerminalSixel, EveryPictureOfThePrograms) {
         ASSERT_EQ(run.m.run(runPlayer), 0) << run.m.transcript();
         EXPECT_GT(run.shows, 20);
     }
+    }
 }
 
 // Only the cells that changed are sent; a terminal that does not tell its cell size gets whole
-// pictures in its top left corner.
-TEST(TerminalSixel, OnlyTheChangedCells) {
+// pictures in its top left corner. Kitty's protocol takes parts to the pixel.
+TEST(TerminalPictures, OnlyTheChangedPart) {
     const TerminalGeometry geometry{80, 31, 8, 16};
     pc::TerminalPainter painter({PictureProtocol::sixel, geometry});
-    terminal_model::SixelTerminal terminal(geometry);
+    terminal_model::PixelTerminal terminal(geometry);
     pc::VisiblePlanes planes{};
     terminal.take(painter.paint(planes));
     EXPECT_EQ(terminal.lastWidth(), 640);
@@ -159,10 +165,58 @@ TEST(TerminalSixel, OnlyTheChangedCells) {
     const TerminalGeometry unknownCells{80, 24, 0, 0};
     pc::TerminalPainter whole({PictureProtocol::sixel, unknownCells});
     whole.paint(pc::VisiblePlanes{});
-    terminal_model::SixelTerminal corner({80, 30, 8, 16});
+    terminal_model::PixelTerminal corner({80, 30, 8, 16});
     corner.take(whole.paint(planes));
     EXPECT_EQ(corner.lastWidth(), 640);
     EXPECT_EQ(corner.at(175, 100), 2);
+
+    pc::TerminalPainter kitty({PictureProtocol::kitty, geometry});
+    terminal_model::PixelTerminal kittyTerminal(geometry);
+    kittyTerminal.take(kitty.paint(pc::VisiblePlanes{}));
+    kittyTerminal.take(kitty.paint(planes));
+    EXPECT_EQ(kittyTerminal.images(), 2);
+    EXPECT_EQ(kittyTerminal.lastWidth(), 8);
+    EXPECT_EQ(kittyTerminal.lastHeight(), 1);
+    EXPECT_EQ(kittyTerminal.at(175, 100), 2);
+}
+
+// Sixteen blocks, one of each colour: every cell inside a block shows its colour and nothing
+// else; a block that changes sends only the lines of cells it covers.
+TEST(TerminalSymbols, SixteenColoursInTheirCells) {
+    const auto blocks = [](int changedBlock, int colour) {
+        pc::VgaScreen screen;
+        for (int y = 0; y < pc::screenHeight; ++y) {
+            for (int x = 0; x < pc::screenWidth; ++x) {
+                const int block = y / 120 * 4 + x / 160;
+                const int c = block == changedBlock ? colour : block;
+                for (int k = 0; k < pc::planeCount; ++k) {
+                    if ((c >> k) & 1) screen.planes[k][y * pc::bytesPerLine + x / 8] |= 0x80 >> (x % 8);
+                }
+            }
+        }
+        return visiblePart(screen);
+    };
+    const TerminalGeometry geometry{80, 31, 0, 0};  // cells of 8x16 screen pixels
+    pc::TerminalPainter painter({PictureProtocol::symbols, geometry});
+    terminal_model::SymbolTerminal terminal(80, 31);
+    const auto expectBlocks = [&](int changedBlock, int colour) {
+        for (int row = 0; row < 30; ++row) {
+            if (row * 16 / 120 != (row * 16 + 15) / 120) continue;  // across two blocks
+            for (int column = 0; column < 80; ++column) {
+                const int block = row * 16 / 120 * 4 + column / 20;
+                const int expected = block == changedBlock ? colour : block;
+                EXPECT_EQ(terminal.at(column, row).seen(), std::set<int>{expected})
+                    << "cell " << column << "," << row;
+            }
+        }
+    };
+    // Each picture also moves the cursor to the last line once.
+    terminal.take(painter.paint(blocks(-1, 0)));
+    EXPECT_EQ(terminal.linesSent(), 30 + 1);
+    expectBlocks(-1, 0);
+    terminal.take(painter.paint(blocks(5, 14)));      // the second row of blocks
+    EXPECT_EQ(terminal.linesSent(), 30 + 1 + 8 + 1);  // its rows of cells, 7 to 14
+    expectBlocks(5, 14);
 }
 
 }  // namespace

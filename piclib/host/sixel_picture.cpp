@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "piclib/host/terminal_painter.h"
 #include "piclib/vga.h"
 
 namespace pc {
@@ -25,7 +26,34 @@ int appendTo(char* data, int size, void* bytes) {
     return size;
 }
 
+// Each part is placed at its top left cell: sixel images are drawn where the cursor stands.
+class SixelWriter final : public PictureWriter {
+public:
+    explicit SixelWriter(const TerminalGeometry& geometry) : placement_(placePicture(geometry)) {}
+
+    std::string draw(const VisiblePlanes& planes, const PixelRect& screenPart) override {
+        const PixelRect area = pictureArea(placement_, screenPart);
+        std::string bytes;
+        if (placement_.placesParts()) {
+            bytes = cursorTo(placement_.row + area.y / placement_.cellHeight,
+                             placement_.column + area.x / placement_.cellWidth);
+        } else {
+            bytes = cursorTo(0, 0);
+        }
+        bytes += encoder_.encode(pictureIndices(planes, placement_, area), area.width, area.height);
+        return bytes;
+    }
+
+private:
+    PicturePlacement placement_;
+    SixelEncoder encoder_;
+};
+
 }  // namespace
+
+std::unique_ptr<PictureWriter> sixelWriter(const TerminalGeometry& geometry) {
+    return std::make_unique<SixelWriter>(geometry);
+}
 
 struct SixelEncoder::Library {
     Library() {

@@ -20,6 +20,8 @@ public:
 
 // The writer of each protocol, for a terminal of the geometry.
 std::unique_ptr<PictureWriter> sixelWriter(const TerminalGeometry& geometry);
+std::unique_ptr<PictureWriter> kittyWriter(const TerminalGeometry& geometry);
+std::unique_ptr<PictureWriter> symbolWriter(const TerminalGeometry& geometry);
 
 // The first picture is drawn whole, each later one only where it changed; the cursor is left on
 // the terminal's last line, below the picture, where typed text echoes.

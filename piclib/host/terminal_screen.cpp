@@ -24,6 +24,7 @@ constexpr int answerTimeoutMs = 200;
 constexpr auto sizeLookInterval = std::chrono::milliseconds(100);
 
 constexpr const char* enterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr std::string_view clearScreen = "\x1b[2J";
 // A string terminator first, in case a picture was cut off in the middle of its sequence.
 constexpr const char* leaveScreen = "\x1b\\\x1b[?25h\x1b[?1049l";
 
@@ -129,16 +130,18 @@ bool TerminalScreen::open() {
     if (mailbox_) return true;
     if (!terminal_ || !terminalCanDraw()) return false;
     terminal_->keyMode();
+    // Asked on the alternate screen, which is cleared after the answers: a terminal that does not
+    // know a question shows it as text there at worst, and the dialogue stays as it was.
+    takeScreen(enterScreen, leaveScreen);
     std::string typed;
     const TerminalAbilities abilities =
         askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
     queueTyped(typed, keys_);
-    if (abilities.protocol != PictureProtocol::sixel) return false;
+    writeAll(STDOUT_FILENO, clearScreen);
     auto mailbox = std::make_unique<WindowMailbox>();
-    takeScreen(enterScreen, leaveScreen);
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });
     if (!thread_.joinable()) {
-        close();
+        restoreScreen();
         return false;
     }
     console_.hold();

@@ -3,6 +3,8 @@
 that answers as a sixel terminal does. The picture goes to the alternate screen and comes back
 off it on every way out (a normal end, a run-time error whose report then stands on the normal
 screen, a break, a kill, a hang-up, Ctrl+\\), with the terminal's settings as they were found.
+A terminal that answers for kitty's protocol gets it; one that does not answer at all gets
+coloured symbols.
 
 Usage: terminal_screen.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import fcntl
@@ -24,8 +26,21 @@ VT340_ATTRIBUTES = "\x1b[?63;1;2;4;6;9;15;22c"
 # 80 columns of 8 pixels and 31 lines of 16: the screen at its own size above the last line.
 WINDOW_SIZE = struct.pack("HHHH", 31, 80, 640, 496)
 
-START_LIVE_VIEW = [("type", "\n"), ("text", "(H)alb"), ("type", "V\n"),
-                   ("answer", VT340_ATTRIBUTES), ("text", SIXEL_START), ("key mode", None)]
+KITTY_ANSWERS = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"
+KITTY_START = "\x1b_Ga=T"
+SYMBOLS_START = "\x1b[0m"  # the end of the first line of symbols
+
+
+def live_view(answer=VT340_ATTRIBUTES, picture=SIXEL_START):
+    """The dialogue, the terminal's answer (None: none), the first picture, the live view."""
+    steps = [("type", "\n"), ("text", "(H)alb"), ("type", "V\n")]
+    if answer:
+        steps.append(("answer", answer))
+    return steps + [("text", picture), ("key mode", None)]
+
+
+START_LIVE_VIEW = live_view()
+NORMAL_END = [("type", "E"), ("line mode", None), ("type", "\n")]
 
 
 @dataclass
@@ -36,10 +51,15 @@ class Row:
     status: int
     after_screen: str = ""  # on the normal screen once the picture is gone
     files: dict = field(default_factory=dict)
+    picture: str = SIXEL_START  # how the first picture begins
 
 
 ROWS = [
-    Row("normal end", START_LIVE_VIEW + [("type", "E"), ("line mode", None), ("type", "\n")], 0),
+    Row("normal end", START_LIVE_VIEW + NORMAL_END, 0),
+    Row("kitty's protocol", live_view(KITTY_ANSWERS, KITTY_START) + NORMAL_END, 0,
+        picture=KITTY_START),
+    Row("a terminal that does not answer", live_view(None, SYMBOLS_START) + NORMAL_END, 0,
+        picture=SYMBOLS_START),
     Row("run-time error in the live view", START_LIVE_VIEW + [("type", " ")], 5,
         "Runtime error 005 at storePicture ..\\bilder\\bild00.BMP.",
         files={"bild00.BMP": "link"}),
@@ -84,10 +104,12 @@ def check_row(row, binaries, screen, scratch, check):
         check(run.terminal_as_found(), "the terminal's settings were not left as found")
         entered = output.find(ENTER_SCREEN)
         left = output.rfind(LEAVE_SCREEN)
-        check(0 <= entered < output.find(SIXEL_START) < left,
+        check(0 <= entered < output.find(row.picture) < left,
               f"no picture between entering and leaving the alternate screen: {output!r}")
-        check(output.rfind(SIXEL_START) < left and output.count(ENTER_SCREEN) == 1,
+        check(output.rfind(row.picture) < left and output.count(ENTER_SCREEN) == 1,
               "a picture after the normal screen came back")
+        others = {SIXEL_START, KITTY_START} - {row.picture}
+        check(not any(other in output for other in others), "pictures of another protocol")
         check(output.find("(H)alb") < entered, "the dialogue is not on the normal screen")
         if row.after_screen:
             check(output.find(row.after_screen) > left,

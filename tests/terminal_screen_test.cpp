@@ -190,7 +190,10 @@ TEST(TerminalSymbols, SixteenColoursInTheirCells) {
                 const int block = y / 120 * 4 + x / 160;
                 const int c = block == changedBlock ? colour : block;
                 for (int k = 0; k < pc::planeCount; ++k) {
-                    if ((c >> k) & 1) screen.planes[k][y * pc::bytesPerLine + x / 8] |= 0x80 >> (x % 8);
+                    if ((c >> k) & 1) {
+                        screen.planes[k][y * pc::bytesPerLine + x / 8] |=
+                            static_cast<std::uint8_t>(0x80 >> (x % 8));
+                    }
                 }
             }
         }

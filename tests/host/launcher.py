@@ -2,7 +2,7 @@
 """The bitcam command: it lists the programs, refuses an unknown one, and starts a program in
 ~/bitcam/work beside ~/bitcam/bilder, making both folders when they are missing, with the
 options that follow; bitcam-PROGRAM on the path is bitcam PROGRAM; from the menu, a failure
-keeps its terminal until Enter.
+keeps its terminal until Enter; bitcam list lists the pictures there.
 
 Usage: launcher.py BITCAM"""
 import os
@@ -118,6 +118,14 @@ def main():
         check(status == 0, f"status {status}, {out!r} {err!r}")
         check(os.path.isfile(os.path.join(pictures, "hof00.4")),
               "no film frame hof00.4 in ~/bitcam/bilder")
+
+        for args, expected_status, expected in (
+                (["list"], 0, ".3  grey series  00  full frames"),
+                (["list", "--long"], 0, "hof00.4  film frames  full frame"),
+                (["list", "--bunt"], 2, "")):
+            status, out, _ = run(bitcam, scratch, args)
+            verdict.check(status == expected_status and expected in out,
+                          f"{args}: status {status}, output {out!r}")
 
         verdict.run(lambda: check_pause_on_error(bitcam, scratch, verdict.checker("menu")))
     finally:

@@ -1,7 +1,9 @@
 // The bitcam command's picture folder, found as the command finds it.
-#include "exporter/detail/picture_folder.h"
+#include "piclib/host/picture_home.h"
 
 #include <cstdlib>
+
+namespace pc {
 
 std::string pictureFolder() {
     const char* home = std::getenv("BITCAM_HOME");
@@ -10,3 +12,5 @@ std::string pictureFolder() {
     if (home && *home) return std::string(home) + "/bitcam/bilder";
     return {};
 }
+
+}  // namespace pc

@@ -1,0 +1,74 @@
+// bitcam list's command line and its output in the terminal's character set.
+#include "lister/list_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "lister/list_text.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/picture_home.h"
+#include "piclib/host/terminal_charset.h"
+
+namespace lister {
+namespace {
+
+constexpr const char* usage =
+    "Usage: bitcam list [--long] [FOLDER]\n"
+    "Lists the pictures in FOLDER, else in ~/bitcam/bilder: for each name the kinds there are,\n"
+    "their numbers (gaps show as separate ranges), half or full frames, the dates of the\n"
+    "oldest and newest file, and the programs that take each kind.\n"
+    "\n"
+    "  --long     one line for each file: name, kind, mode, size and date\n"
+    "  -h, --help this help\n"
+    "  --version  name and version\n";
+
+struct Choices {
+    bool longList = false;
+    std::string folder;
+};
+
+}  // namespace
+
+int runList(std::span<const char* const> arguments) {
+    pc::TerminalCharset charset(pc::localeCharset());
+    Choices choices;
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            charset.write(stdout, usage);
+            return 0;
+        }
+        if (argument == "--version") {
+            charset.write(stdout, std::string("bitcam list ") + BITCAM_VERSION + "\n");
+            return 0;
+        }
+        if (argument == "--long") {
+            choices.longList = true;
+        } else if (argument.starts_with('-') || !choices.folder.empty()) {
+            charset.write(stderr, pc::formatted("bitcam list: unknown argument \"%s\" (see bitcam "
+                                                "list --help)\n",
+                                                std::string(argument).c_str()));
+            return 2;
+        } else {
+            choices.folder = argument;
+        }
+    }
+    // The bitcam command's own folder is made by its first program: before that, it is empty.
+    const bool ownFolder = choices.folder.empty();
+    if (ownFolder) choices.folder = pc::pictureFolder();
+    const PictureFolder folder = readPictureFolder(choices.folder);
+    if (!folder.problem.empty() && !(ownFolder && !std::filesystem::exists(choices.folder))) {
+        charset.write(stderr, pc::formatted("bitcam list: %s: %s\n", choices.folder.c_str(),
+                                            folder.problem.c_str()));
+        return 1;
+    }
+    if (folder.names.empty()) {
+        charset.write(stdout, pc::formatted("No pictures in %s.\n", choices.folder.c_str()));
+        return 0;
+    }
+    charset.write(stdout, choices.longList ? longText(folder) : groupedText(folder));
+    return 0;
+}
+
+}  // namespace lister

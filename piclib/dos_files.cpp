@@ -212,11 +212,6 @@ int injectedFault(const std::string& hostPath, FileOp op) {
     return failed(code, hostPath, std::strerror(hostError), hostError);
 }
 
-// A named pipe or a socket under a picture's name is no file: opened for reading and writing,
-// a pipe would wait for itself forever.
-bool isPipe(const struct stat& status) {
-    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
-}
 
 bool isLink(const std::string& hostPath) {
     struct stat status {};
@@ -228,18 +223,21 @@ bool isLink(const std::string& hostPath) {
 // the folders above it (a picture directory on another disk) are followed as ever.
 constexpr int writeFlags = O_RDWR | O_NOFOLLOW;
 constexpr int newFileFlags = writeFlags | O_CREAT | O_EXCL;
+// What is not a regular file is refused once it is open, before a byte goes either way; its
+// open neither waits (a serial line without carrier) nor makes a terminal the program's own.
+constexpr int deviceSafeFlags = O_NONBLOCK | O_NOCTTY;
 
 // Not a DOS code: the name that a create was to take is taken, by another program in the
 // meantime. It never leaves this file.
 constexpr int nameTaken = -1;
 
-// Opens the host path; an existing file's look tells its kind. A file made by this open is a
-// new regular file and needs no look.
-int openAt(DosFile& file, FileOp op, int flags) {
+// Opens the host path; an existing file's look tells its kind and, where asked, its links and
+// size. A file made by this open is a new regular file and needs no look.
+int openAt(DosFile& file, FileOp op, int flags, struct stat* found = nullptr) {
     if (const int code = injectedFault(file.hostPath, op)) return code;
     int fd = -1;
     do {
-        fd = ::open(file.hostPath.c_str(), flags | O_CLOEXEC, newFileMode);
+        fd = ::open(file.hostPath.c_str(), flags | deviceSafeFlags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EEXIST && (flags & O_EXCL)) return nameTaken;
     if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) && isLink(file.hostPath)) {
@@ -251,8 +249,14 @@ int openAt(DosFile& file, FileOp op, int flags) {
     if (!(flags & O_EXCL)) {
         struct stat status {};
         if (::fstat(fd, &status) != 0) return hostFailure(errno, op, file.hostPath);
-        if (isPipe(status))
-            return failed(errorCode::accessDenied, file.hostPath, "Is a pipe or socket, no file");
+        // A device, a named pipe or a socket under a picture's name is no picture: a pipe
+        // opened for reading and writing would wait for itself forever, and a device would
+        // swallow a picture or hand out endless bytes.
+        if (!S_ISREG(status.st_mode)) {
+            return failed(errorCode::accessDenied, file.hostPath,
+                          "Is a device, a pipe or a socket, no regular file");
+        }
+        if (found) *found = status;
     }
     file.fd = std::move(opened);
     return 0;
@@ -293,7 +297,8 @@ std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
 // An existing file is first opened under its name as typed, which needs no look at the folder;
 // only when that finds nothing is the folder searched for the name in another letter case.
 // Where there is no such file, file.hostPath is where a new one goes.
-int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
+int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags,
+             struct stat* found = nullptr) {
     file.fd.reset();
     const FileSystem& files = *machine().files;
     if (!hostCanHold(dosName)) {
@@ -304,12 +309,12 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags) {
     // A file replaced under the name it has leaves its folder as it was: no look at the folder
     // before, nothing to note after.
     file.hostPath = typedPathOf(files, dosName);
-    const int code = openAt(file, op, flags);
+    const int code = openAt(file, op, flags, found);
     if (code != errorCode::fileNotFound) return code;
     std::string inOtherCase = hostPathOf(files, dosName);
     if (inOtherCase == file.hostPath) return code;
     file.hostPath = std::move(inOtherCase);
-    return openAt(file, op, flags);
+    return openAt(file, op, flags, found);
 }
 
 // Repeats a transfer until all bytes went through or it moved none; an interrupted call is
@@ -422,15 +427,21 @@ int createNew(DosFile& file) {
     return code;
 }
 
-int truncateInPlace(DosFile& file) {
-    if (::ftruncate(file.fd.get(), 0) == 0) return 0;
+// A file with other names is replaced by a new one, so they keep their bytes; only where the
+// folder takes no new file is it emptied in place, as a file of one name is.
+int replaceWithoutBackup(DosFile& file, const struct stat& earlierFile) {
+    if (earlierFile.st_nlink > 1 && ::unlink(file.hostPath.c_str()) == 0) {
+        file.fd.reset();
+        return createNew(file);
+    }
+    if (earlierFile.st_size == 0 || ::ftruncate(file.fd.get(), 0) == 0) return 0;
     const int code = hostFailure(errno, FileOp::create, file.hostPath);
     file.fd.reset();
     return code;
 }
 
 // The earlier file is open; it is kept as a backup where it may be, and replaced.
-int replaceEarlier(DosFile& file, Earlier earlier) {
+int replaceEarlier(DosFile& file, Earlier earlier, const struct stat& earlierFile) {
     if (earlier == Earlier::kept) {
         std::string reason;
         switch (moveToBackup(file, reason)) {
@@ -445,7 +456,7 @@ int replaceEarlier(DosFile& file, Earlier earlier) {
                 break;
         }
     }
-    return truncateInPlace(file);
+    return replaceWithoutBackup(file, earlierFile);
 }
 
 int writeWhole(DosFile& file, const std::uint8_t* bytes, std::size_t count,
@@ -485,11 +496,12 @@ int dosOpenToWrite(std::string_view dosName, DosFile& file) {
 int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier) {
     file.backupPath.clear();
     for (;;) {
-        int code = openHost(dosName, file, FileOp::create, writeFlags);
+        struct stat earlierFile {};
+        int code = openHost(dosName, file, FileOp::create, writeFlags, &earlierFile);
         if (code == errorCode::fileNotFound) {
             code = createNew(file);
         } else if (code == 0) {
-            code = replaceEarlier(file, earlier);
+            code = replaceEarlier(file, earlier, earlierFile);
         }
         if (code != nameTaken) return code;
     }

@@ -74,6 +74,8 @@ enum class Earlier {
 // an existing file is found whatever the letter case of its name.
 // A file that is to be written is never reached through a symbolic link in the last part of its
 // name: such an open or create fails with access denied (5), and the link's target is untouched.
+// Only regular files are read or written: a device, a named pipe or a socket under the name, or
+// a link to one, fails with access denied (5) as well.
 int dosOpenExisting(std::string_view dosName, DosFile& file);  // read and write access
 int dosOpenToWrite(std::string_view dosName, DosFile& file);   // the same, for a file to write
 // Creates the file, or replaces the regular file there. A file that another program makes in

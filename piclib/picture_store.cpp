@@ -32,8 +32,16 @@ void check(int code, const Place& place) {
     runtimeError(code, text);
 }
 
+// A probe's open that finds no file says so; any other failure of it is the error it is (too
+// many open files, access denied), which a missing file would hide.
+bool probeFound(int code, const std::string& dosPath) {
+    if (code == errorCode::fileNotFound || code == errorCode::pathNotFound) return false;
+    check(code, {"open", dosPath});
+    return true;
+}
+
 bool openProbe(const std::string& dosPath, pc::DosFile& file) {
-    return pc::dosOpenExisting(dosPath, file) == 0;
+    return probeFound(pc::dosOpenExisting(dosPath, file), dosPath);
 }
 
 void openFile(pc::DosFile& file, const Place& place) {
@@ -76,18 +84,9 @@ std::string bmpName(std::string_view name) {
 bool probeOpens(std::string_view name, int (*open)(std::string_view, pc::DosFile&)) {
     const Place place{"fileExists", picturePath(name)};
     pc::DosFile file;
-    if (open(place.path, file) != 0) return false;
+    if (!probeFound(open(place.path, file), place.path)) return false;
     closeFile(file, place);
     return true;
-}
-
-// Whether no file of the name is there at all, as opposed to one that cannot be opened.
-bool fileMissing(std::string_view name) {
-    const Place place{"fileExists", picturePath(name)};
-    pc::DosFile file;
-    const int code = pc::dosOpenExisting(place.path, file);
-    if (code == 0) closeFile(file, place);
-    return code == errorCode::fileNotFound || code == errorCode::pathNotFound;
 }
 
 }  // namespace
@@ -111,13 +110,13 @@ bool replaceableFileExists(std::string_view name) {
 
 bool isDitherGap(std::string_view numberedName, std::string_view extension) {
     const std::string numbered(numberedName);
-    return fileExists(numbered + ".9") && fileMissing(numbered + std::string(extension));
+    return fileExists(numbered + ".9") && !fileExists(numbered + std::string(extension));
 }
 
 long nextInRun(std::string_view name, std::string_view extension, long number) {
     for (;; ++number) {
         const std::string numbered = std::string(name) + sequenceText(number);
-        if (!fileMissing(numbered + std::string(extension))) return number;
+        if (fileExists(numbered + std::string(extension))) return number;
         if (!fileExists(numbered + ".9")) return -1;
     }
 }

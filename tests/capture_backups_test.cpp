@@ -149,7 +149,7 @@ Outcome withoutEarlierFile(std::string_view keys) {
     return outcomeOf(m, status);
 }
 
-std::string notKeptLine(const TestMachine& m, const std::string& file, const char* reason) {
+std::string notKeptLine(const TestMachine& m, const std::string& file, const std::string& reason) {
     const auto path = std::filesystem::path(m.pictureDir() + "/" + file).lexically_normal();
     return "the earlier picture " + path.string() + " could not be kept, only replaced: " + reason +
            "\n";
@@ -176,8 +176,11 @@ TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
         std::function<int(const TestMachine&, const std::string& file, const std::string& path,
                           pc::FileOp op)>
             fails;
-        const char* reason;
+        std::string reason;
+        std::string lyingBackup = {};  // the highest backup there
     };
+    constexpr auto noFault = [](const TestMachine&, const std::string&, const std::string&,
+                                pc::FileOp) { return 0; };
     const Fault faults[] = {
         {"the folder takes no new name",
          [](const TestMachine&, const std::string& file, const std::string& path, pc::FileOp op) {
@@ -190,6 +193,8 @@ TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
              return path.ends_with("/" + file) && op == pc::FileOp::write && backupThere ? 101 : 0;
          },
          "No space left on device"},
+        {"the backup numbers are used up", noFault, "no backup number is left above ",
+         ".~18446744073709551615~"},
     };
     for (const Store& store : stores) {
         const Outcome expected = withoutEarlierFile(store.keys);
@@ -197,14 +202,23 @@ TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
             SCOPED_TRACE(std::string(store.file) + ": " + fault.row);
             TestMachine m;
             put(m, {{store.file, noise(40000, 10)}});
+            std::string reason = fault.reason;
+            if (!fault.lyingBackup.empty()) {
+                put(m, {{std::string(store.file) + fault.lyingBackup, noise(10, 11)}});
+                reason += store.file + fault.lyingBackup;
+            }
             m.files().fault = [&](const std::string& path, pc::FileOp op) {
                 return fault.fails(m, store.file, path, op);
             };
             type(m, store.keys);
             const int status = m.run(runCapture);
             expectSameOutcome(outcomeOf(m, status), expected);
-            EXPECT_EQ(names(treeOf(m)), names(expected.files));
-            EXPECT_EQ(m.standardError(), notKeptLine(m, store.file, fault.reason));
+            Tree files = treeOf(m);
+            if (!fault.lyingBackup.empty()) {
+                files.erase("bilder/" + std::string(store.file) + fault.lyingBackup);
+            }
+            EXPECT_EQ(names(files), names(expected.files));
+            EXPECT_EQ(m.standardError(), notKeptLine(m, store.file, reason));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -268,7 +269,7 @@ void checkStops(TestMachine& m, const std::vector<Stop>& stops) {
     }
 }
 
-// Every probe sees a missing file, whatever the cause; every checked operation stops.
+// Every probe sees a missing file where there is no file or no folder.
 std::function<int()> probeAll(Buffers& b) {
     return [&b] {
         b.fillUntouched();
@@ -278,6 +279,28 @@ std::function<int()> probeAll(Buffers& b) {
         b.bytesRead = noCount;
         readPicture("bild00", b.frame, b.bytesRead, false);
         return b.bytesRead != 0 || b.frame[0] != untouched ? 1 : 0;
+    };
+}
+
+// Any other failure of a probe's open stops it, as it would stop a checked open.
+std::vector<Stop> probeStops(Buffers& b, int code) {
+    char report[64];
+    std::snprintf(report, sizeof report, "Runtime error %03d at open ..\\bilder\\bild00.", code);
+    const std::string at = report;
+    return {
+        {"fileExists", [] { return fileExists("bild00.3") ? 1 : 0; }, code, at + "3.\n"},
+        {"readFrames",
+         [&b] {
+             readFrames("bild00.3", b.frames[0], b.bytesRead, false, 3);
+             return 0;
+         },
+         code, at + "3.\n"},
+        {"readPicture",
+         [&b] {
+             readPicture("bild00", b.frame, b.bytesRead, false);
+             return 0;
+         },
+         code, at + "BMP.\n"},
     };
 }
 
@@ -303,7 +326,7 @@ int createSeries() {
 
 // A file that may not be written cannot be opened at all, since every open asks for writing.
 // The tests run as root, so the host's refusal is injected.
-TEST(UnwritableFile, CountsAsMissingAndStopsACheckedOpenWith5) {
+TEST(UnwritableFile, StopsEveryProbeAndCheckedOpenWith5) {
     TestMachine m;
     writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
     writeFile(m.pictureDir() + "/bild00.BMP", pattern(4158));
@@ -312,8 +335,8 @@ TEST(UnwritableFile, CountsAsMissingAndStopsACheckedOpenWith5) {
         return ours && op == pc::FileOp::open ? errorCode::accessDenied : 0;
     };
     Buffers b;
+    checkStops(m, probeStops(b, 5));
     checkStops(m, {
-                      {"probes", probeAll(b), 0, ""},
                       {"open", openSeries, 5, "Runtime error 005 at open ..\\bilder\\bild00.3.\n"},
                       {"header", readHeader(b), 5,
                        "Runtime error 005 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},
@@ -387,9 +410,10 @@ TEST(FullDisk, LeavesTheFileAsFarAsItWasWritten) {
     EXPECT_EQ(readFile(m.pictureDir() + "/bild00.3"), Bytes(2 * frameBufferSize, untouched));
 }
 
-TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
+TEST(TooManyOpenFiles, StopsEveryProbeAndStoreWith4) {
     TestMachine m;
     writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
+    writeFile(m.pictureDir() + "/bild00.BMP", pattern(4158));
     // The undefined-behaviour sanitizer needs file handles to check a device's type the first
     // time it is called; a stop run first lets it do so while handles are still free.
     m.run([]() -> int {
@@ -399,8 +423,8 @@ TEST(TooManyOpenFiles, ProbesSeeNothingAndAStoreStopsWith4) {
     reliability::OpenFileLimit limit;
     limit.lower();
     Buffers b;
+    checkStops(m, probeStops(b, 4));
     checkStops(m, {
-                      {"probes", probeAll(b), 0, ""},
                       {"store", storeFirstPicture(b), 4,
                        "Runtime error 004 at storePicture ..\\bilder\\bild00.BMP.\n"},
                   });

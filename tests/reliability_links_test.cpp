@@ -1,4 +1,5 @@
-// Symbolic links in the picture directory: never written through, read through as ever.
+// Links in the picture directory: symbolic ones never written through, read through as ever;
+// a file with hard links replaced by a new one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,8 +41,8 @@ TEST(Links, NoProgramWritesThroughALinkUnderItsOutputName) {
          "..\\bilder\\bild00.3"},
         {"capture, dither series", capture, "bild00.9", "../outside.txt", live + "9",
          "..\\bilder\\bild00.9"},
-        {"grey2bmp, output 00: no overwrite question", grey2bmp, "grau00.BMP", "../outside.txt",
-         series, "..\\bilder\\grau00.BMP"},
+        {"grey2bmp, output 00: the overwrite question's look stops", grey2bmp, "grau00.BMP",
+         "../outside.txt", series, "..\\bilder\\grau00.BMP", "open"},
         {"grey2bmp, output 01", grey2bmp, "grau01.BMP", "../outside.txt", series,
          "..\\bilder\\grau01.BMP"},
         {"grey2film, output 00", grey2film, "grau00.4", "../outside.txt", series,
@@ -106,6 +107,49 @@ TEST(Links, ThePlayerFindsAndPlaysFilesThroughLinks) {
     EXPECT_EQ(r.play({"film", "j0"}, 2500), 0) << r.m.transcript();
     EXPECT_NE(r.m.transcript().find("grau"), std::string::npos);
     r.expectScreen(player_fixture::filmShown(frame, true), "film-through-a-link");
+}
+
+// A picture with another name (a hard link from outside the picture directory) is replaced by
+// a new file under its name: the other name keeps its bytes, and the store ends as it does for
+// a picture of one name.
+TEST(Links, AHardLinkedPictureIsReplacedByANewFileAndItsOtherNameKeepsItsBytes) {
+    struct Case {
+        const char* row;
+        Program program;
+        std::string picture;
+        std::string typed;
+        std::string backup;  // where capture keeps the earlier picture
+    };
+    const Case cases[] = {
+        {"capture's single picture", capture, "bild00.BMP", live + " E\n", "bild00.BMP.~1~"},
+        {"capture's dither series", capture, "bild00.9", live + "9E\n", "bild00.9.~1~"},
+        {"grey2bmp's output 00, after the overwrite question", grey2bmp, "grau00.BMP", "grau\nj\n",
+         ""},
+        {"grey2film's output 00", grey2film, "grau00.4", series, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::vector<File> inputs = {{"grau00.3", greySeries(false, 1)}};
+        TestMachine reference;
+        put(reference, inputs);
+        type(reference, c.typed);
+        ASSERT_EQ(reference.run(c.program.run), 0) << reference.transcript();
+
+        TestMachine m;
+        put(m, inputs);
+        const Bytes earlier = noise(5000, 2);
+        const std::string outside = m.rootDir() + "/outside.txt";
+        writeFile(outside, earlier);
+        fs::create_hard_link(outside, m.pictureDir() + "/" + c.picture);
+        type(m, c.typed);
+        ASSERT_EQ(m.run(c.program.run), 0) << m.transcript();
+
+        Tree expected = treeOf(reference);
+        expected["outside.txt"] = earlier;
+        if (!c.backup.empty()) expected["bilder/" + c.backup] = earlier;
+        EXPECT_EQ(treeOf(m), expected) << names(treeOf(m));
+        EXPECT_EQ(fs::hard_link_count(outside), c.backup.empty() ? 1u : 2u);
+    }
 }
 
 }  // namespace

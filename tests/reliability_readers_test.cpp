@@ -1,8 +1,14 @@
 // Every reader of the programs given files that are empty, short, oversized or of another kind.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,37 +290,85 @@ TEST(PictureHeaderReader, FirstPictureStopsIsRefusedOrGivesTheMode) {
     }
 }
 
-// A folder cannot be opened for writing, so it is no file: a probe passes it over, a checked
-// open stops with 5.
-TEST(Readers, AFolderUnderAFileNameIsNoFile) {
-    for (const Converter& c : converters) {
-        SCOPED_TRACE(c.program.name);
-        TestMachine first;
-        std::filesystem::create_directory(first.pictureDir() + "/grau00.3");
-        type(first, "grau\n\n");
-        EXPECT_EQ(first.run(c.program.run), 5);
-        expectReport(first.transcript(), 5, "open", "..\\bilder\\grau00.3");
+// What lies under a picture's name in place of a regular file.
+struct Odd {
+    const char* kind;
+    std::function<bool(const std::string& path)> make;  // false where this user cannot
+};
 
-        TestMachine later;
-        put(later, {{"grau00.3", greySeries(false, 91)}});
-        std::filesystem::create_directory(later.pictureDir() + "/grau01.3");
-        type(later, "grau\n\n");
-        EXPECT_EQ(later.run(c.program.run), 0);
-        EXPECT_TRUE(std::filesystem::exists(later.pictureDir() + "/grau00" + c.extension));
-        EXPECT_FALSE(std::filesystem::exists(later.pictureDir() + "/grau01" + c.extension));
+bool makeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);  // the socket's name stays
+    return bound;
+}
+
+const Odd oddFiles[] = {
+    {"a folder", [](const std::string& path) { return std::filesystem::create_directory(path); }},
+    {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+    {"a socket", makeSocket},
+    {"a link to /dev/null",
+     [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
+    {"a link to /dev/zero",
+     [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }},
+    {"a device node with /dev/null's numbers",
+     [](const std::string& path) {
+         return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+     }},
+};
+
+// Only regular files are pictures: whatever else lies under a picture's name is refused by the
+// store and by every reader alike, with access denied, before a byte goes either way.
+TEST(Readers, NothingButARegularFileIsReadOrWrittenUnderAPictureName) {
+    struct Place {
+        const char* row;
+        Program program;
+        std::vector<File> files;  // beside the odd one
+        std::string odd;
+        std::string typed;
+        const char* operation;
+        bool graphics;
+        std::string made = {};  // the output of what came before it
+    };
+    // clang-format off
+    const Place places[] = {
+        {"capture's single picture", capture, {}, "bild00.BMP", "bild\nV\n ", "storePicture",
+         true},
+        {"capture's grey series", capture, {}, "bild00.3", "bild\nV\ngJ", "create", true},
+        {"the converters' series 00", grey2film, {}, "grau00.3", "grau\n\n", "open", false},
+        {"the converters' series 01", grey2bmp, {{"grau00.3", greySeries(false, 91)}},
+         "grau01.3", "grau\n\n", "open", true, "grau00.BMP"},
+        {"the player's film frame 00", player, {}, "film00.4", "film\n0\n", "open", false},
+        {"the player's single picture 01", player, {{"bild00.BMP", singlePicture(true, 92)}},
+         "bild01.BMP", "bild\n0\n", "open", true},
+    };
+    // clang-format on
+    for (const Odd& odd : oddFiles) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(place.row) + ", " + odd.kind);
+            TestMachine m;
+            put(m, place.files);
+            if (!odd.make(m.pictureDir() + "/" + place.odd)) {
+                ASSERT_NE(::geteuid(), 0u) << "root may make every kind";
+                continue;  // only root may make a device node
+            }
+            const Tree before = treeOf(m);
+            type(m, place.typed);
+            m.typeKeysAtMs(60'000, "x");  // a key that would end the player's film
+            EXPECT_EQ(m.run(place.program.run), 5);
+            expectReport(m.transcript(), 5, place.operation, "..\\bilder\\" + place.odd);
+            EXPECT_EQ(m.vga().graphicsOn, place.graphics);
+            Tree after = treeOf(m);
+            if (!place.made.empty()) {
+                EXPECT_EQ(after.erase("bilder/" + place.made), 1u);
+            }
+            EXPECT_EQ(after, before) << names(after);
+        }
     }
-
-    PlayerRun film;
-    std::filesystem::create_directory(film.m.pictureDir() + "/film00.4");
-    EXPECT_EQ(film.play({"film", ""}, 0), 0);
-    EXPECT_TRUE(film.m.transcript().ends_with("Keine Dateien gefunden \n"));
-
-    PlayerRun pictures;
-    const Bytes first = singlePicture(true, 92);
-    pictures.put("bild00.BMP", first);
-    std::filesystem::create_directory(pictures.m.pictureDir() + "/bild01.BMP");
-    EXPECT_EQ(pictures.play({"bild", "0"}, 2500), 0);
-    pictures.expectScreen(pictureShown(first, true, "bild01"), "folder-picture");
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 
 namespace pc::parallelPort {
 
-// The port's I/O base is a build setting (0x278 unless a builder chooses another); nothing at
-// run time changes it.
+// The I/O base at which the programs address the port, a build setting (0x278 unless a builder
+// chooses another). The host takes the port at this base unless the user names another one at
+// run time; the programs' own addresses stay these whatever port stands behind them.
 inline constexpr std::uint16_t base = BITCAM_PORT_BASE;
 static_assert(base % 4 == 0, "a parallel port's base is aligned to its four addresses");
 

@@ -17,6 +17,8 @@ struct CaptureState {
     bool automatic = false;
     bool quitRequested = false;
     alignas(16) Frame liveFrame{};
+    // Short, middle and long exposure, in consecutive frame buffers; they outlast the series.
+    alignas(16) Frame greyFrames[3]{};
     std::string exposureText;
     std::string contrastText;
 };

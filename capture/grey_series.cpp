@@ -12,9 +12,6 @@
 
 namespace {
 
-// Short, middle and long exposure, in consecutive frame buffers; they outlast the series.
-alignas(16) std::uint8_t greyFrames[3][frameBufferSize];
-
 constexpr int questionColour = 15;
 constexpr int eraseColour = 0;
 constexpr std::string_view storeQuestion = "Speichern (J/N)";
@@ -52,7 +49,7 @@ void storeGreySeries(std::int32_t& seriesCounter) {
     const std::string name = numberedName(seriesCounter) + ".3";
     pc::DosFile file;
     createChecked(name, file, pc::Earlier::kept);
-    for (const auto& frame : greyFrames) writeFrame(frame, file, capture.halfFrame);
+    for (const auto& frame : capture.greyFrames) writeFrame(frame, file, capture.halfFrame);
     closeChecked(file);
     showStatus(name);
     ++seriesCounter;
@@ -83,17 +80,17 @@ void takeGreySeries(std::int32_t& seriesCounter) {
     const long double e = capture.exposureTime.value;
     const long double k = capture.contrastFactor.value;
     const bool half = capture.halfFrame;
-    std::memcpy(greyFrames[1], capture.liveFrame, frameBufferSize);
+    std::memcpy(capture.greyFrames[1], capture.liveFrame, frameBufferSize);
 
     showExposureLabel();
     showExposureDigit("2");
-    takePicture(greyFrames[0], wholeMs(e / k), half);
+    takePicture(capture.greyFrames[0], wholeMs(e / k), half);
     eraseExposureDigit("2");
     showExposureDigit("3");
-    takePicture(greyFrames[2], wholeMs(e * k), half);
+    takePicture(capture.greyFrames[2], wholeMs(e * k), half);
     eraseExposureLabel("3");
 
-    showGreyComposite(greyFrames[0], greyFrames[1], greyFrames[2], half);
+    showGreyComposite(capture.greyFrames[0], capture.greyFrames[1], capture.greyFrames[2], half);
     drawSeriesText(questionColour, storeQuestion);
     const std::uint8_t answer = answerStoreQuestion();
     drawSeriesText(eraseColour, storeQuestion);

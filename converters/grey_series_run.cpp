@@ -3,6 +3,7 @@
 
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
+#include "piclib/frames.h"
 #include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
@@ -67,8 +68,10 @@ bool seriesHalfFrame(std::string_view seriesName, long firstNumber) {
 // the screen at every resting point is the same as if every series had been drawn. A display
 // left out is no resting point, since whatever of it was drawn would reach the window without
 // the rest.
-void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
-                      bool halfFrame, const SeriesConverter& converter) {
+void convertSeriesRun(std::string_view seriesName, long firstNumber, bool halfFrame,
+                      const SeriesConverter& converter) {
+    // Only a NAME00.3 shorter than its mode shows the dark frames before the first series.
+    alignas(16) std::uint8_t series[seriesFrameCount * frameBufferSize]{};
     InitGraph();
     ClearDevice();
     long number = firstNumber;
@@ -78,9 +81,9 @@ void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_
     bool displayed = false;
     do {
         displayed = pc::windowTakesNextPicture();
-        converter.convert(sequenceText(number), displayed);
+        converter.convert(series, sequenceText(number), displayed);
         if (displayed) pc::frameDisplayed();
     } while (readNextSeries(seriesName, number, series, bytesRead, halfFrame));
-    if (!displayed) converter.display(sequenceText(number));
+    if (!displayed) converter.display(series, sequenceText(number));
     finishBatch();
 }

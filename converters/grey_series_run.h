@@ -21,18 +21,20 @@ long firstSeriesNumber(std::string_view seriesName);
 // error report.
 bool seriesHalfFrame(std::string_view seriesName, long firstNumber);
 
-// What a converter does with each series: converts and writes it, and draws its display when
-// asked to; display draws the last series' display where that was left out. A display left out
-// may still draw what the next display does not cover, as long as that one covers the rest.
+// What a converter does with each series the run read (its three frames, frameBufferSize bytes
+// apart) and the number's text: converts and writes it, and draws its display when asked to;
+// display draws the last series' display where that was left out. A display left out may still
+// draw what the next display does not cover, as long as that one covers the rest.
 struct SeriesConverter {
-    void (*convert)(const std::string& sequence, bool display);
-    void (*display)(const std::string& sequence);
+    void (*convert)(const std::uint8_t* series, const std::string& sequence, bool display);
+    void (*display)(const std::uint8_t* series, const std::string& sequence);
 };
 
-// The graphics part of a batch: switches to graphics, reads the series from the first number on
-// into the series buffer, passing over the numbers that hold a dither series and no grey series,
-// until a number with a series that cannot be opened or with neither file; hands each number's
-// text to the converter after the read, and ends with a short tone, "Return drücken" and Enter.
-// The number never wraps, so a run of any length ends.
-void convertSeriesRun(std::string_view seriesName, long firstNumber, std::uint8_t* series,
-                      bool halfFrame, const SeriesConverter& converter);
+// The graphics part of a batch: switches to graphics, reads the series from the first number on,
+// passing over the numbers that hold a dither series and no grey series, until a number with a
+// series that cannot be opened or with neither file; hands each series to the converter after
+// the read, and ends with a short tone, "Return drücken" and Enter. The series starts dark and a
+// short one keeps the previous one's frames past its end. The number never wraps, so a run of
+// any length ends.
+void convertSeriesRun(std::string_view seriesName, long firstNumber, bool halfFrame,
+                      const SeriesConverter& converter);

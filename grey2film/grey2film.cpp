@@ -1,7 +1,6 @@
 // grey2film: every grey series of a name to a film frame of four plane images, shown as written.
 #include "grey2film/grey2film.h"
 
-#include <cstring>
 #include <string>
 
 #include "converters/grey_series_run.h"
@@ -15,37 +14,39 @@
 
 namespace {
 
-std::string seriesName;
-std::string outName;
-bool halfFrame = false;
-alignas(16) std::uint8_t seriesBuffer[seriesFrameCount * frameBufferSize];
-alignas(16) std::uint8_t planeBuffer[filmFrameBufferSize];
+// The program's state: plain data that lives as long as the program.
+struct Grey2filmState {
+    std::string outName;
+    bool halfFrame = false;
+    alignas(16) std::uint8_t planes[filmFrameBufferSize]{};
+};
 
-void displaySeries(const std::string&) {
-    showFilmFrame(planeBuffer, halfFrame);
+Grey2filmState grey2film;
+
+// The film frame as the player shows it, from the planes the series was converted to.
+void displaySeries(const std::uint8_t*, const std::string&) {
+    showFilmFrame(grey2film.planes, grey2film.halfFrame);
 }
 
-void convertSeries(const std::string& sequence, bool display) {
-    seriesToPlanes(seriesBuffer, planeBuffer, halfFrame);
+void convertSeries(const std::uint8_t* series, const std::string& sequence, bool display) {
+    seriesToPlanes(series, grey2film.planes, grey2film.halfFrame);
     pc::DosFile file;
-    createChecked(outName + sequence + ".4", file);
+    createChecked(grey2film.outName + sequence + ".4", file);
     for (int p = 0; p < pc::planeCount; ++p) {
-        writeFrame(planeBuffer + p * frameBufferSize, file, halfFrame);
+        writeFrame(grey2film.planes + p * frameBufferSize, file, grey2film.halfFrame);
     }
     closeChecked(file);
-    if (display) displaySeries(sequence);
+    if (display) displaySeries(series, sequence);
 }
 
 }  // namespace
 
 int runGrey2film() {
-    // Only a NAME00.3 shorter than its mode shows what the buffer held before the first series.
-    std::memset(seriesBuffer, 0, sizeof seriesBuffer);
-    seriesName = askSeriesName("Generierung von .4 Dateien aus .3 - Files",
-                               cp437("für Filme mit 4 Graustufen."));
-    outName = seriesName;
+    const std::string seriesName = askSeriesName("Generierung von .4 Dateien aus .3 - Files",
+                                                 cp437("für Filme mit 4 Graustufen."));
+    grey2film.outName = seriesName;
     const long first = firstSeriesNumber(seriesName);
-    halfFrame = seriesHalfFrame(seriesName, first);
-    convertSeriesRun(seriesName, first, seriesBuffer, halfFrame, {convertSeries, displaySeries});
+    grey2film.halfFrame = seriesHalfFrame(seriesName, first);
+    convertSeriesRun(seriesName, first, grey2film.halfFrame, {convertSeries, displaySeries});
     return 0;
 }

@@ -17,7 +17,7 @@ namespace ports {
 namespace {
 
 constexpr const char* usage =
-    "Usage: bitcam ports [--measure PORT]\n"
+    "Usage: bitcam ports [--measure PORT | --help | --version]\n"
     "Lists the parallel ports the kernel knows (device, I/O base, modes, the driver that holds\n"
     "each, whether you may open it), says which one capture would take and why, and finds\n"
     "the cases in which no port appears (a PCI card without its driver, a USB printer\n"
@@ -72,6 +72,10 @@ int runPorts(std::span<const char* const> arguments, const char* variable) {
     if (arguments.empty()) return report(variable, charset);
     const std::string_view first = arguments[0];
     if (first == "--measure" && arguments.size() == 2) return measure(arguments[1], charset);
+    if (first == "--version" && arguments.size() == 1) {
+        charset.write(stdout, std::string("bitcam-ports ") + BITCAM_VERSION + "\n");
+        return 0;
+    }
     if ((first == "--help" || first == "-h") && arguments.size() == 1) {
         charset.write(stdout, pc::formatted(usage, pc::hexAddress(pc::parallelPort::base).c_str()));
         return 0;

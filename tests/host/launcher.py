@@ -83,6 +83,9 @@ def main():
         status, out, _ = run(bitcam, scratch, ["ports"], extra={"BITCAM_PORT": "simulated"})
         verdict.check(status == 1 and "as BITCAM_PORT=simulated asks" in out,
                       f"bitcam ports with the simulated camera: status {status}, {out!r}")
+        status, out, _ = run(bitcam, scratch, ["ports", "--version"])
+        verdict.check(status == 0 and out.startswith("bitcam-ports "),
+                      f"bitcam ports --version: status {status}, {out!r}")
         status, _, err = run(bitcam, scratch, ["ports", "--bogus"])
         verdict.check(status == 2 and "bitcam ports --help" in err,
                       f"bitcam ports --bogus: status {status}, {err!r}")

@@ -17,12 +17,14 @@ bool heldBy(const ListedPort& port, std::string_view driver) {
 
 std::string holderText(const ListedPort& port) {
     if (port.kernel.holders.empty()) return "free";
-    std::string text = "held by";
+    std::string holders;
     for (const std::string& holder : port.kernel.holders) {
-        text += holder.starts_with("ppdev") ? formatted(" %s (a program through ppdev)", holder.c_str())
-                                            : " " + holder;
+        if (!holders.empty()) holders += ", ";
+        holders += holder.starts_with("ppdev")
+                       ? formatted("%s (a program through ppdev)", holder.c_str())
+                       : holder;
     }
-    return text;
+    return formatted("held by %s", holders.c_str());
 }
 
 std::string accessText(const ListedPort& port) {
@@ -46,9 +48,8 @@ const ListedPort* listedAs(const Survey& survey, const std::string& device) {
 // Why the port found cannot be used, from what the survey saw of it, with the fix.
 std::string refusalFix(const Survey& survey, const pc::CameraPort& trial) {
     const ListedPort* port = listedAs(survey, trial.device);
-    if (!port || !port->deviceExists) {
-        return "no device file: load ppdev: sudo modprobe ppdev\n";
-    }
+    if (!port) return trial.problem.substr(0, trial.problem.find('\n') + 1);
+    if (!port->deviceExists) return "no device file: load ppdev: sudo modprobe ppdev\n";
     if (!port->mayOpen) {
         return "you may not open it: sudo usermod -aG lp $USER, then log in again\n";
     }

@@ -122,6 +122,16 @@ const std::vector<Case>& cases() {
          {"capture would run the simulated camera: no parallel port at 0x278. Choose one: "
           "BITCAM_PORT=0x378 bitcam capture, or capture --port 0x378\n"},
          {}},
+        {"a device named that is not there",
+         [](const PortTree& m) {
+             m.addPort("parport0", "632\t1656\n");
+             m.addDevice("parport0");
+             m.addSys("module/ppdev/refcnt", "0\n");
+         },
+         claimGranted, "/nowhere/parport7", 1,
+         {"capture would refuse /nowhere/parport7 (from BITCAM_PORT=/nowhere/parport7): The camera "
+          "port /nowhere/parport7 could not be opened: No such file or directory.\n"},
+         {}},
         {"the simulated camera asked for",
          [](const PortTree& m) {
              m.addPort("parport0", "632\t1656\n");

@@ -71,7 +71,8 @@ def quit_capture(capture, verdict):
     verdict.check(status == 0, f"capture ended with status {status}, not 0")
     # Standard error holds the one line that names the camera in use, and nothing else.
     said = capture.errors().splitlines()
-    verdict.check(len(said) == 1 and said[0].startswith("capture: the simulated camera"),
+    camera_lines = ("capture: the simulated camera", "capture: the camera on ")
+    verdict.check(len(said) == 1 and said[0].startswith(camera_lines),
                   f"capture wrote to stderr: {capture.errors()!r}")
     verdict.check(not os.listdir(capture.tree.work), "capture left files in its own folder")
 

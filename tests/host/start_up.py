@@ -47,7 +47,8 @@ def check_first_question(program, binary, tree, check, **how):
     if 1 not in how.get("closed", ()):
         check(out.endswith(FIRST_QUESTION[program]), f"output ends {out[-60:]!r}")
     # capture names the camera it uses in one line; nothing else goes to standard error.
-    camera_line = program == "capture" and err.startswith("capture: the simulated camera")
+    camera_line = program == "capture" and err.startswith(("capture: the simulated camera",
+                                                            "capture: the camera on "))
     check(err == "" or (camera_line and err.count("\n") == 1), f"standard error holds {err!r}")
 
 

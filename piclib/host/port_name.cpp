@@ -78,10 +78,6 @@ std::string describePort(const PortName& name) {
     return "simulated";
 }
 
-}  // namespace pc
-
-namespace pc {
-
 PortOption takePortOption(std::span<const char* const> arguments) {
     constexpr std::string_view option = "--port";
     PortOption taken;

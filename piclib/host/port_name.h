@@ -40,10 +40,6 @@ inline constexpr const char* portForms =
 // The variable that names the port for the programs started by the launcher or the desktop.
 inline constexpr const char* portVariable = "BITCAM_PORT";
 
-}  // namespace pc
-
-namespace pc {
-
 // The arguments with --port PORT (or --port=PORT) taken out: the value of the last one, and
 // whether one lacked its value.
 struct PortOption {

@@ -27,6 +27,15 @@ std::string picture(const std::string& name) {
     return "bilder/" + name;
 }
 
+std::string shownPath(const TestMachine& m, const std::string& file) {
+    return std::filesystem::path(m.pictureDir() + "/" + file).lexically_normal().string();
+}
+
+std::string keptLine(const TestMachine& m, const std::string& backup) {
+    return "earlier pictures are kept beside the new ones as NAME.~N~, the first as " +
+           shownPath(m, backup) + "\n";
+}
+
 TEST(Backups, EachRunKeepsThePicturesOfTheRunsBeforeItInNumberedBackups) {
     TestMachine m;
     const std::vector<File> earlier = {
@@ -42,19 +51,14 @@ TEST(Backups, EachRunKeepsThePicturesOfTheRunsBeforeItInNumberedBackups) {
     put(m, earlier);
     const Tree before = treeOf(m);
 
-    const auto keptLine = [&](const char* backup) {
-        const auto path = std::filesystem::path(m.pictureDir() + "/" + backup).lexically_normal();
-        return "earlier pictures are kept beside the new ones as NAME.~N~, the first as " +
-               path.string() + "\n";
-    };
     type(m, sessionKeys);
     ASSERT_EQ(m.run(runCapture), 0) << m.transcript();
     const Tree first = treeOf(m);
-    EXPECT_EQ(m.standardError(), keptLine("bild00.BMP.~1~"));
+    EXPECT_EQ(m.standardError(), keptLine(m, "bild00.BMP.~1~"));
     type(m, sessionKeys);
     ASSERT_EQ(m.run(runCapture), 0) << m.transcript();
     const Tree second = treeOf(m);
-    EXPECT_EQ(m.standardError(), keptLine("bild00.BMP.~1~") + keptLine("bild00.BMP.~2~"));
+    EXPECT_EQ(m.standardError(), keptLine(m, "bild00.BMP.~1~") + keptLine(m, "bild00.BMP.~2~"));
 
     Tree expected = before;
     for (const std::string& name : sessionFiles) {
@@ -150,9 +154,8 @@ Outcome withoutEarlierFile(std::string_view keys) {
 }
 
 std::string notKeptLine(const TestMachine& m, const std::string& file, const std::string& reason) {
-    const auto path = std::filesystem::path(m.pictureDir() + "/" + file).lexically_normal();
-    return "the earlier picture " + path.string() + " could not be kept, only replaced: " + reason +
-           "\n";
+    return "the earlier picture " + shownPath(m, file) +
+           " could not be kept, only replaced: " + reason + "\n";
 }
 
 struct Store {
@@ -165,23 +168,24 @@ const Store stores[] = {
     {"\nV\n9E\n", "bild00.9"},
 };
 
-// Where the folder or the disk has no room for the backup beside the new picture, the store
-// ends as it would without backups, and one line on standard error says why the earlier picture
-// is gone. The backup is taken by renaming the earlier file, which needs no room of its own, so
-// the disk that is too small is the fault that fails the new picture's writes while the backup
-// holds the earlier one's bytes.
-TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
+// A store with a backup ends as it would without backups; where the folder or the disk has no
+// room for the backup beside the new picture, one line on standard error says why the earlier
+// picture is gone. The backup is taken by renaming the earlier file, which needs no room of its
+// own, so the disk that is too small is the fault that fails the new picture's writes while
+// the backup holds the earlier one's bytes.
+TEST(Backups, ABackupLeavesTheStoreAsItIsWithoutBackups) {
     struct Fault {
         const char* row;
         std::function<int(const TestMachine&, const std::string& file, const std::string& path,
                           pc::FileOp op)>
             fails;
-        std::string reason;
+        std::string reason;            // why the earlier picture is not kept; none where it is
         std::string lyingBackup = {};  // the highest backup there
     };
     constexpr auto noFault = [](const TestMachine&, const std::string&, const std::string&,
                                 pc::FileOp) { return 0; };
     const Fault faults[] = {
+        {"room for both", noFault, ""},
         {"the folder takes no new name",
          [](const TestMachine&, const std::string& file, const std::string& path, pc::FileOp op) {
              return path.ends_with("/" + file + ".~1~") && op == pc::FileOp::create ? 5 : 0;
@@ -201,7 +205,8 @@ TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
         for (const Fault& fault : faults) {
             SCOPED_TRACE(std::string(store.file) + ": " + fault.row);
             TestMachine m;
-            put(m, {{store.file, noise(40000, 10)}});
+            const Bytes earlier = noise(40000, 10);
+            put(m, {{store.file, earlier}});
             std::string reason = fault.reason;
             if (!fault.lyingBackup.empty()) {
                 put(m, {{std::string(store.file) + fault.lyingBackup, noise(10, 11)}});
@@ -217,8 +222,16 @@ TEST(Backups, ABackupThatDoesNotFitLeavesTheStoreAsItIsWithoutBackups) {
             if (!fault.lyingBackup.empty()) {
                 files.erase("bilder/" + std::string(store.file) + fault.lyingBackup);
             }
+            const std::string backup = std::string(store.file) + ".~1~";
+            if (fault.reason.empty()) {
+                EXPECT_TRUE(files.contains("bilder/" + backup) &&
+                            sameBytes(files.at("bilder/" + backup), earlier));
+                files.erase("bilder/" + backup);
+                EXPECT_EQ(m.standardError(), keptLine(m, backup));
+            } else {
+                EXPECT_EQ(m.standardError(), notKeptLine(m, store.file, reason));
+            }
             EXPECT_EQ(names(files), names(expected.files));
-            EXPECT_EQ(m.standardError(), notKeptLine(m, store.file, reason));
         }
     }
 }

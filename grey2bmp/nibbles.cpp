@@ -37,20 +37,26 @@ constexpr std::array<std::uint32_t, 256> markTable(std::uint32_t mark) {
 constexpr std::array<std::uint32_t, 256> brightTable = markTable(brightBits);
 constexpr std::array<std::uint32_t, 256> oddLevelTable = markTable(oddLevelBits);
 
+// Byte i of a word as it lies in memory.
+unsigned byteOf(FrameWord word, unsigned i) {
+    const unsigned shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+    return static_cast<unsigned>(word >> shift) & 0xFFu;
+}
+
 }  // namespace
 
+// Eight frame bytes of each exposure go through the grey rule at once; the picture bytes of each
+// then come from the tables.
 void seriesToNibbles(const std::uint8_t* series, std::uint8_t* picture, bool halfFrame) {
-    const std::uint8_t* shortExposure = series;
-    const std::uint8_t* middleExposure = series + frameBufferSize;
-    const std::uint8_t* longExposure = series + 2 * frameBufferSize;
-    const unsigned size = frameSize(halfFrame);
-    for (unsigned j = 0; j < size; ++j) {
-        const unsigned shortBits = shortExposure[j];
-        const unsigned middleBits = middleExposure[j];
-        const unsigned longBits = longExposure[j];
-        const unsigned bright = shortBits | middleBits;
-        const unsigned oddLevel = (shortBits | (longBits & ~middleBits)) & 0xFFu;
-        const std::uint32_t nibbles = brightTable[bright] | oddLevelTable[oddLevel];
-        std::memcpy(picture + 4 * j, &nibbles, sizeof nibbles);
+    static_assert(frameSize(true) % sizeof(FrameWord) == 0);
+    for (unsigned j = 0; j < frameSize(halfFrame); j += sizeof(FrameWord)) {
+        const auto [s, m, l] = exposureWordsAt(series, j);
+        const FrameWord bright = greyLowPlanes(s, m);
+        const FrameWord oddLevel = greyTopPlane(s, m, l);
+        for (unsigned i = 0; i < sizeof(FrameWord); ++i) {
+            const std::uint32_t nibbles =
+                brightTable[byteOf(bright, i)] | oddLevelTable[byteOf(oddLevel, i)];
+            std::memcpy(picture + 4 * (j + i), &nibbles, sizeof nibbles);
+        }
     }
 }

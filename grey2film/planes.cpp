@@ -2,17 +2,15 @@
 #include "grey2film/grey2film.h"
 #include "piclib/frames.h"
 
+// Eight frame bytes of each exposure go through the grey rule at once.
 void seriesToPlanes(const std::uint8_t* series, std::uint8_t* planes, bool halfFrame) {
-    const std::uint8_t* shortExposure = series;
-    const std::uint8_t* middleExposure = series + frameBufferSize;
-    const std::uint8_t* longExposure = series + 2 * frameBufferSize;
-    for (unsigned j = 0; j < frameSize(halfFrame); ++j) {
-        const std::uint8_t lit = greyLowPlanes(shortExposure[j], middleExposure[j]);
-        const std::uint8_t plane3 =
-            greyTopPlane(shortExposure[j], middleExposure[j], longExposure[j]);
-        planes[j] = lit;
-        planes[frameBufferSize + j] = lit;
-        planes[2 * frameBufferSize + j] = lit;
-        planes[3 * frameBufferSize + j] = plane3;
+    static_assert(frameSize(true) % sizeof(FrameWord) == 0);
+    for (unsigned j = 0; j < frameSize(halfFrame); j += sizeof(FrameWord)) {
+        const auto [s, m, l] = exposureWordsAt(series, j);
+        const FrameWord lit = greyLowPlanes(s, m);
+        storeFrameWord(planes + j, lit);
+        storeFrameWord(planes + frameBufferSize + j, lit);
+        storeFrameWord(planes + 2 * frameBufferSize + j, lit);
+        storeFrameWord(planes + 3 * frameBufferSize + j, greyTopPlane(s, m, l));
     }
 }

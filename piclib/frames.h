@@ -1,7 +1,9 @@
 // Frames, one bit per pixel, and how they reach the planar screen.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,11 +24,34 @@ constexpr std::uint16_t frameSize(bool halfFrame) {
 // Four grey levels from three exposures as screen plane bytes: the shortest exposure that set a
 // pixel decides. Planes 0 to 2 light from the middle exposure up (colours 15 and 7), plane 3
 // for the short exposure and for the long one where the middle stayed dark (colours 15 and 8).
-constexpr std::uint8_t greyLowPlanes(std::uint8_t s, std::uint8_t m) {
-    return static_cast<std::uint8_t>(s | m);
+// The rule is the same for every bit, so a machine word takes several frame bytes at once.
+template <std::unsigned_integral Bits>
+constexpr Bits greyLowPlanes(Bits s, Bits m) {
+    return static_cast<Bits>(s | m);
 }
-constexpr std::uint8_t greyTopPlane(std::uint8_t s, std::uint8_t m, std::uint8_t l) {
-    return static_cast<std::uint8_t>(s | (l & ~m));
+template <std::unsigned_integral Bits>
+constexpr Bits greyTopPlane(Bits s, Bits m, Bits l) {
+    return static_cast<Bits>(s | (l & ~m));
+}
+
+// Eight frame bytes as one word in the host's byte order, for the rules that treat every bit alike.
+using FrameWord = std::uint64_t;
+inline FrameWord loadFrameWord(const std::uint8_t* bytes) {
+    FrameWord word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+inline void storeFrameWord(std::uint8_t* bytes, FrameWord word) {
+    std::memcpy(bytes, &word, sizeof word);
+}
+
+// The words at byte offset j of a grey series' three frames, short, middle and long exposure.
+struct ExposureWords {
+    FrameWord shortBits, middleBits, longBits;
+};
+inline ExposureWords exposureWordsAt(const std::uint8_t* series, unsigned j) {
+    return {loadFrameWord(series + j), loadFrameWord(series + frameBufferSize + j),
+            loadFrameWord(series + 2 * frameBufferSize + j)};
 }
 
 // Rows 255 to 16 of a full frame on scan lines 0 to 479, a half frame on lines 0 to 255, each

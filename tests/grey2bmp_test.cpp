@@ -64,7 +64,7 @@ const Converter grey2bmp{runGrey2bmp, ".BMP", expectPicture};
 TEST(SeriesToNibbles, FollowsTheGreyRuleForEveryBitCombinationAtEveryPixel) {
     for (bool halfFrame : {false, true}) {
         SCOPED_TRACE(halfFrame ? "half frame" : "full frame");
-        const Bytes bytes = noise(seriesBufferBytes, halfFrame ? 7 : 3);
+        const Bytes bytes = seriesWithEveryCombination(halfFrame ? 7 : 3);
         std::copy(bytes.begin(), bytes.end(), series);
         std::memset(picture, 0xEE, sizeof picture);
         seriesToNibbles(series, picture, halfFrame);

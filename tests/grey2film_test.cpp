@@ -57,7 +57,7 @@ const Converter grey2film{runGrey2film, ".4", expectFilmFrame};
 TEST(SeriesToPlanes, FollowsTheGreyRuleForEveryBitCombinationAtEveryPixel) {
     for (bool halfFrame : {false, true}) {
         SCOPED_TRACE(halfFrame ? "half frame" : "full frame");
-        const Bytes bytes = noise(seriesBufferBytes, halfFrame ? 17 : 13);
+        const Bytes bytes = seriesWithEveryCombination(halfFrame ? 17 : 13);
         std::copy(bytes.begin(), bytes.end(), series);
         std::memset(planes, 0xEE, sizeof planes);
         seriesToPlanes(series, planes, halfFrame);

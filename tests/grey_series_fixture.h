@@ -69,13 +69,33 @@ inline bool endsWithRuntimeError(const std::string& transcript, int code) {
         transcript, std::regex(std::string("Runtime error ") + number + " at [^\n]*\\.\n$"));
 }
 
-// The fixture holds each of the eight combinations of the three bits at each of the eight pixel
-// places of a byte, so a conversion checked on it is checked on its whole input range.
+// A series of noise whose bottom eight rows give each pixel place every combination of the three
+// exposures' bits, in an order that differs from place to place.
+inline Bytes seriesWithEveryCombination(std::uint32_t seed) {
+    Bytes series = noise(seriesBufferBytes, seed);
+    for (int row = 0; row < 8; ++row) {
+        for (int p = 0; p < frameWidth; ++p) {
+            const int combination = (5 * row + p) % 8;
+            for (int frame = 0; frame < 3; ++frame) {
+                std::uint8_t& byte = series[frame * frameBufferSize + row * frameRowBytes + p / 8];
+                const auto bit = static_cast<std::uint8_t>(0x80 >> (p % 8));
+                const bool set = (combination >> (2 - frame)) & 1;
+                byte = static_cast<std::uint8_t>(set ? byte | bit : byte & ~bit);
+            }
+        }
+    }
+    return series;
+}
+
+// The fixture holds each of the eight combinations of the three bits at each of the 64 pixel
+// places of a machine word, so a conversion checked on it is checked on its whole input range,
+// whether it takes a byte or a word at a time.
 inline void expectEveryBitCombinationAtEveryPixel(const std::uint8_t* series, bool halfFrame) {
-    std::array<std::array<bool, 8>, 8> seen{};  // [pixel within its byte][bits set]
+    constexpr int wordPixels = 64;
+    std::array<std::array<bool, 8>, wordPixels> seen{};  // [pixel within its word][bits set]
     for (int row = 0; row < rowsOf(halfFrame); ++row) {
         for (int p = 0; p < frameWidth; ++p) {
-            seen[p % 8][pixelBit(series, row, p) * 4 +
+            seen[p % wordPixels][pixelBit(series, row, p) * 4 +
                         pixelBit(series + frameBufferSize, row, p) * 2 +
                         pixelBit(series + 2 * frameBufferSize, row, p)] = true;
         }

@@ -47,9 +47,18 @@ public:
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
     }
+    // A test may have taken the write permission from a folder: its owner gets every folder
+    // back whole, so that nothing is left behind.
     ~ExportFolder() {
         std::error_code ignored;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto entry = fs::recursive_directory_iterator(root_, ignored);
+             entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
+            if (entry->is_directory(ignored)) {
+                fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add,
+                                ignored);
+            }
+        }
         fs::remove_all(root_, ignored);
     }
     std::string path(const std::string& name) const { return (root_ / name).string(); }

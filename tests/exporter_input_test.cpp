@@ -104,7 +104,10 @@ TEST(ExporterInput, UnwritableFolderBesideOneInput) {
     std::filesystem::create_directory(folder.path("fest"));
     folder.write("fest/a00.3", goodSeries);
     folder.write("b00.3", goodSeries);
-    std::filesystem::permissions(folder.path("fest"), std::filesystem::perms::others_write,
+    std::filesystem::permissions(folder.path("fest"),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     std::filesystem::permissions(folder.path("."), std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::add);

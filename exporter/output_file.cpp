@@ -2,6 +2,7 @@
 #include "exporter/detail/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,33 @@ void forgetPending() {
 
 void removePending() {
     if (pendingPath[0] != '\0') ::unlink(pendingPath);
+}
+
+// Holds back every signal while it lives, so that the handler never meets a step half done.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// A new temporary file, named to the handler before any signal can end the program: a signal
+// that came between the two would leave the file behind.
+int createPending(std::string& pattern) {
+    const SignalsHeld held;
+    const int fd = ::mkstemp(pattern.data());
+    const int error = errno;
+    if (fd >= 0) rememberPending(pattern);
+    errno = error;
+    return fd;
 }
 
 // Other programs see the file as any new file of the user's: mkstemp makes it private.
@@ -71,13 +99,12 @@ PendingOutput::~PendingOutput() {
 bool PendingOutput::open(const std::string& path, std::string& reason) {
     path_ = path;
     std::string pattern = hiddenTemporaryPattern(path);
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = createPending(pattern);
     if (fd < 0) {
         reason = reasonOf(errno);
         return false;
     }
     temporaryPath_ = pattern;
-    rememberPending(temporaryPath_);
     ::fchmod(fd, newFileMode());
     stream_ = ::fdopen(fd, "wb");
     if (!stream_) {

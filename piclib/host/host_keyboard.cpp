@@ -2,16 +2,12 @@
 #include "piclib/host/host_keyboard.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 #include <vector>
 
 namespace pc {
 namespace {
 
-// A terminal sends a key's escape sequence in one go; an Escape with nothing after it for this
-// long is the Escape key.
-constexpr int escapePauseMs = 25;
 constexpr std::size_t longestLine = 255;
 constexpr std::uint64_t inputLookIntervalUs = 1000;
 
@@ -19,10 +15,28 @@ int atMost(int timeoutMs, int limitMs) {
     return timeoutMs < 0 ? limitMs : std::min(timeoutMs, limitMs);
 }
 
-std::uint64_t steadyUs() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+// Whole milliseconds until deadlineUs, rounded up so that a wait to it does not end before it.
+int msUntil(std::uint64_t deadlineUs) {
+    const std::uint64_t nowUs = steadyUs();
+    return nowUs >= deadlineUs ? 0 : static_cast<int>((deadlineUs - nowUs + 999) / 1000);
+}
+
+// A byte that came alone, with nothing joining it in time, is a key whatever byte it is; only
+// bytes that came together may be a sequence that gives no key.
+bool aloneAsAKey(const std::vector<Arrival>& waiting, std::uint64_t nowUs) {
+    const std::uint64_t decidedUs = waiting[0].atUs + KeyDecoder::oneKeyUs;
+    const bool nothingJoins = waiting.size() > 1 ? waiting[1].atUs >= decidedUs : nowUs >= decidedUs;
+    return waiting[0].count == 1 && nothingJoins;
+}
+
+// The bytes waiting that may belong to the first one's key.
+std::size_t firstKeyBytes(const std::vector<Arrival>& waiting) {
+    std::size_t count = 0;
+    for (const Arrival& arrival : waiting) {
+        if (arrival.atUs >= waiting[0].atUs + KeyDecoder::oneKeyUs) break;
+        count += arrival.count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -30,29 +44,35 @@ std::uint64_t steadyUs() {
 HostKeyboard::HostKeyboard(Terminal& terminal, KeyQueue& keys, Console& console)
     : terminal_(terminal), keys_(keys), console_(console), decoder_(terminal.isTerminal()) {}
 
-// Moves what standard input has into the queue, waiting up to timeoutMs for it; keys typed into
-// the window or a break asked there end the wait early. True when standard input gave bytes.
-bool HostKeyboard::takeInput(int timeoutMs) {
-    if (inputEnded_) return false;
-    const bool escapePending = terminal_.isTerminal() && decoder_.unfinished();
-    int waitMs = timeoutMs;
-    if (escapePending) waitMs = atMost(waitMs, escapePauseMs);
+// Keys read one by one on a terminal carry the time they arrived; a line that its line editing
+// gave, and a pipe's or a file's bytes, do not.
+void HostKeyboard::decode(const Terminal::Typed& typed, std::vector<std::uint8_t>& keys) {
+    if (!terminal_.isTerminal()) {
+        decoder_.feed(typed.utf8, keys);
+    } else if (terminal_.inKeyMode()) {
+        decoder_.feed(typed.utf8, typed.arrivedUs, keys);
+    } else {
+        decoder_.feedLine(typed.utf8, keys);
+    }
+}
 
-    std::string bytes;
+// Moves what standard input has into the queue, up to maxBytes of it, waiting up to timeoutMs
+// for it; keys typed into the window or a break asked there end the wait early, and a sequence
+// that waits to be decided ends it when its time is up. True when standard input gave bytes.
+bool HostKeyboard::takeInput(int timeoutMs, std::size_t maxBytes) {
+    if (inputEnded_) return false;
+    const bool timed = terminal_.isTerminal() && decoder_.unfinished();
+    const int waitMs = timed ? atMost(timeoutMs, msUntil(decoder_.decidedAtUs())) : timeoutMs;
+
+    std::vector<Terminal::Typed> typed;
     std::vector<std::uint8_t> decoded;
-    const Terminal::Input input = terminal_.read(waitMs, bytes, keys_.wakeFd());
-    if (input == Terminal::Input::bytes) {
-        decoder_.feed(bytes, decoded);
-    } else if (input == Terminal::Input::ended) {
+    const Terminal::Input input = terminal_.read(waitMs, typed, keys_.wakeFd(), maxBytes);
+    for (const Terminal::Typed& part : typed) decode(part, decoded);
+    if (input == Terminal::Input::ended) {
         decoder_.finish(decoded);
         inputEnded_ = true;
-    } else if (escapePending && steadyUs() - unfinishedSinceUs_ >= escapePauseMs * 1000u) {
-        decoder_.finish(decoded);
-    }
-    if (!decoder_.unfinished()) {
-        unfinishedSinceUs_ = 0;
-    } else if (unfinishedSinceUs_ == 0) {
-        unfinishedSinceUs_ = steadyUs();
+    } else if (terminal_.isTerminal() && decoder_.unfinished()) {
+        decoder_.settle(steadyUs(), decoded);
     }
     // Keys read one by one were not echoed by the terminal; a line that takes them shows them.
     const bool echo = terminal_.inKeyMode();
@@ -60,19 +80,28 @@ bool HostKeyboard::takeInput(int timeoutMs) {
     return input == Terminal::Input::bytes;
 }
 
-// A key typed in the terminal stays there until it is read, so the key that ends a program is
-// left for the shell; only an unfinished escape sequence is taken in, to finish it. From a pipe
-// or a file nothing is left for anyone, and its input is taken in to learn of its end.
-// A program that asks again and again, as the player does between its frames, looks at standard
-// input at most once a millisecond; keys typed into the window are seen at once.
+// A key typed in the terminal stays there until it is read, so that the key that ends a program
+// is left for the shell. Only bytes that may give no key are taken in to see: those that came
+// together with others, and an unfinished sequence.
+bool HostKeyboard::keyWaitsInTerminal() {
+    if (decoder_.unfinished()) takeInput(0);
+    if (!keys_.empty() || decoder_.unfinished()) return !keys_.empty();
+    const std::vector<Arrival> waiting = terminal_.waitingInput();
+    if (waiting.empty()) return false;
+    if (aloneAsAKey(waiting, steadyUs())) return true;
+    takeInput(0, firstKeyBytes(waiting));
+    return !keys_.empty();
+}
+
+// From a pipe or a file nothing is left for anyone, and its input is taken in to learn of its
+// end. A program that asks again and again, as the player does between its frames, looks at
+// standard input at most once a millisecond; keys typed into the window are seen at once.
 std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
     if (!keys_.empty()) return true;
     if (foundNothing_ && steadyUs() - foundNothingAtUs_ < inputLookIntervalUs) return false;
-    if (!terminal_.isTerminal() || decoder_.unfinished()) takeInput(0);
-    if (!keys_.empty()) return true;
-    if (inputEnded_) return std::nullopt;
-    const bool waiting = terminal_.isTerminal() && terminal_.hasInput();
+    const bool waiting = terminal_.isTerminal() ? keyWaitsInTerminal() : (takeInput(0), !keys_.empty());
+    if (!waiting && inputEnded_) return std::nullopt;
     foundNothing_ = !waiting;
     if (foundNothing_) foundNothingAtUs_ = steadyUs();
     return waiting;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "piclib/host/key_decoding.h"
 #include "piclib/host/key_queue.h"
@@ -25,14 +26,15 @@ public:
     std::optional<std::string> readLine() override;
 
 private:
-    bool takeInput(int timeoutMs);
+    bool takeInput(int timeoutMs, std::size_t maxBytes = Terminal::readChunkBytes);
+    void decode(const Terminal::Typed& typed, std::vector<std::uint8_t>& keys);
+    bool keyWaitsInTerminal();
 
     Terminal& terminal_;
     KeyQueue& keys_;
     Console& console_;
     KeyDecoder decoder_;
     bool inputEnded_ = false;
-    std::uint64_t unfinishedSinceUs_ = 0;
     std::uint64_t foundNothingAtUs_ = 0;  // the last look at standard input that found no key
     bool foundNothing_ = false;
 };

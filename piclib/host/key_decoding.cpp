@@ -69,40 +69,34 @@ Taken takeCsi(std::string_view rest, std::vector<std::uint8_t>& keys) {
     return needMore;
 }
 
-// "ESC O" letter: the cursor keys in application mode, F1 to F4, and Enter on the keypad.
+// "ESC O" final: the cursor keys in application mode, F1 to F4, and Enter on the keypad. A final
+// that names no key of the PC (the keypad's digits, say) is dropped.
 Taken takeSs3(std::string_view rest, std::vector<std::uint8_t>& keys) {
     if (rest.size() < 3) return needMore;
+    if (rest[2] < 0x40 || rest[2] > 0x7E) return notASequence;
     if (rest[2] == 'M') keys.push_back(enterKey);
     if (const auto code = keyOf(letterKeys, rest[2])) pushExtended(keys, *code);
     return 3;
 }
 
 // A sequence for a key, Alt with a letter (Escape, then the letter), or the Escape key itself:
-// alone, or before another key. "ESC O" that nothing follows is Alt+Shift+O, not a cut sequence.
-Taken takeEscape(std::string_view rest, bool final, std::vector<std::uint8_t>& keys) {
+// alone, or before another key. "ESC O" that no final follows is Alt+Shift+O.
+Taken takeEscape(std::string_view rest, bool final, bool altLetters,
+                 std::vector<std::uint8_t>& keys) {
     Taken taken = needMore;
     if (rest.size() >= 2) {
-        if (rest[1] == '[') {
-            taken = takeCsi(rest, keys);
-        } else if (rest[1] == 'O') {
-            taken = takeSs3(rest, keys);
-        } else if (const auto umlaut = keyOfAltLetter(rest[1])) {
-            keys.push_back(*umlaut);
-            taken = 2;
-        } else {
-            taken = notASequence;
-        }
+        taken = notASequence;
+        if (rest[1] == '[') taken = takeCsi(rest, keys);
+        if (rest[1] == 'O') taken = takeSs3(rest, keys);
     }
     if (taken == needMore && !final) return needMore;
-    if (taken == needMore && rest.size() == 2 && rest[1] == 'O') {
-        keys.push_back(*keyOfAltLetter('O'));
+    if (taken != needMore && taken != notASequence) return taken;
+    if (const auto umlaut = rest.size() >= 2 && altLetters ? keyOfAltLetter(rest[1]) : std::nullopt) {
+        keys.push_back(*umlaut);
         return 2;
     }
-    if (taken == needMore || taken == notASequence) {
-        keys.push_back(escapeKey);
-        return 1;
-    }
-    return taken;
+    keys.push_back(escapeKey);
+    return 1;
 }
 
 // One UTF-8 character as its code page 437 byte ('?' where the code page lacks it); bytes that
@@ -154,17 +148,48 @@ void AltUmlauts::settle(std::vector<std::uint8_t>& keys) {
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<std::uint8_t>& keys) {
     pending_.append(bytes);
-    decode(false, keys);
+    decode({false, 0, true}, keys);
 }
 
 void KeyDecoder::finish(std::vector<std::uint8_t>& keys) {
-    decode(true, keys);
+    decode({true, 0, true}, keys);
 }
 
-void KeyDecoder::decode(bool final, std::vector<std::uint8_t>& keys) {
+void KeyDecoder::feed(std::string_view bytes, std::uint64_t arrivedUs,
+                      std::vector<std::uint8_t>& keys) {
+    pending_.append(bytes);
+    arrivals_.insert(arrivals_.end(), bytes.size(), arrivedUs);
+    decode({false, arrivedUs, true}, keys);
+}
+
+void KeyDecoder::settle(std::uint64_t nowUs, std::vector<std::uint8_t>& keys) {
+    decode({false, nowUs, true}, keys);
+}
+
+void KeyDecoder::feedLine(std::string_view bytes, std::vector<std::uint8_t>& keys) {
+    finish(keys);
+    pending_ = bytes;
+    decode({true, 0, false}, keys);
+}
+
+// The pending bytes from at on that arrived soon enough after it to belong to its key.
+std::size_t KeyDecoder::joinedBytes(std::size_t at) const {
+    std::size_t end = at;
+    while (end < arrivals_.size() && arrivals_[end] < arrivals_[at] + oneKeyUs) ++end;
+    return end - at;
+}
+
+void KeyDecoder::decode(const Look& look, std::vector<std::uint8_t>& keys) {
+    const bool timed = !arrivals_.empty();
     std::size_t at = 0;
     while (at < pending_.size()) {
-        const std::string_view rest = std::string_view(pending_).substr(at);
+        std::string_view rest = std::string_view(pending_).substr(at);
+        bool final = look.final;
+        if (timed) {
+            const std::size_t joined = joinedBytes(at);
+            final = final || joined < rest.size() || look.nowUs >= arrivals_[at] + oneKeyUs;
+            rest = rest.substr(0, joined);
+        }
         const auto byte = static_cast<std::uint8_t>(rest[0]);
         Taken taken = 1;
         if (byte == '\r') {
@@ -176,7 +201,7 @@ void KeyDecoder::decode(bool final, std::vector<std::uint8_t>& keys) {
         } else if (fromTerminal_ && byte == deleteByte) {
             keys.push_back(backspaceKey);
         } else if (fromTerminal_ && byte == escapeByte) {
-            taken = takeEscape(rest, final, keys);
+            taken = takeEscape(rest, final, look.altLetters, keys);
         } else if (byte >= 0x80) {
             taken = takeUtf8(rest, final, keys);
         } else {
@@ -186,6 +211,7 @@ void KeyDecoder::decode(bool final, std::vector<std::uint8_t>& keys) {
         at += taken;
     }
     pending_.erase(0, at);
+    if (timed) arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 }  // namespace pc

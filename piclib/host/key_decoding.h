@@ -87,21 +87,49 @@ private:
 // terminal it also decodes the escape sequences of the cursor and function keys, Alt+A and
 // Alt+O (Escape followed by the letter), and the terminal's Backspace (DEL). Other bytes, and bytes
 // that are not UTF-8, pass as they are.
+//
+// A terminal writes the bytes of one key in one go, and nobody types two keys within a few
+// milliseconds; so where the arrival of the bytes is known, only bytes that came that close
+// after the first of them make one key. Escape and a letter typed apart stay two keys, and a
+// sequence that does not complete in that time is its bytes, as typed.
 class KeyDecoder {
 public:
     explicit KeyDecoder(bool fromTerminal) : fromTerminal_(fromTerminal) {}
 
-    // Appends the keys of the bytes so far; an unfinished sequence waits for more bytes.
+    // The time within which the bytes of one key arrive.
+    static constexpr std::uint64_t oneKeyUs = 10'000;
+
+    // Bytes whose arrival is not known (a pipe, a file, the window's text): an unfinished
+    // sequence waits for more bytes.
     void feed(std::string_view bytes, std::vector<std::uint8_t>& keys);
     // No more bytes are coming soon: a lone Escape is the Escape key, a cut sequence its bytes.
     void finish(std::vector<std::uint8_t>& keys);
+
+    // Keys typed on a terminal one by one: bytes that arrived together at arrivedUs.
+    void feed(std::string_view bytes, std::uint64_t arrivedUs, std::vector<std::uint8_t>& keys);
+    // It is nowUs: a sequence that no byte can join any more is decided.
+    void settle(std::uint64_t nowUs, std::vector<std::uint8_t>& keys);
+    // When the unfinished sequence is decided if nothing joins it; only while unfinished().
+    std::uint64_t decidedAtUs() const { return arrivals_.front() + oneKeyUs; }
+
+    // A line typed with the terminal's line editing, which keeps no times: Escape and a letter
+    // stay two keys there, while the sequences of the cursor and function keys are keys.
+    void feedLine(std::string_view bytes, std::vector<std::uint8_t>& keys);
+
     bool unfinished() const { return !pending_.empty(); }
 
 private:
-    void decode(bool final, std::vector<std::uint8_t>& keys);
+    struct Look {
+        bool final;                 // no more bytes come
+        std::uint64_t nowUs;        // for timed bytes
+        bool altLetters;            // Escape and a letter may be Alt with it
+    };
+    void decode(const Look& look, std::vector<std::uint8_t>& keys);
+    std::size_t joinedBytes(std::size_t at) const;
 
     bool fromTerminal_;
     std::string pending_;
+    std::vector<std::uint64_t> arrivals_;  // of each pending byte, where it is known
 };
 
 }  // namespace pc

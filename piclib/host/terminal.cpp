@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -174,6 +175,7 @@ Terminal::Terminal(TerminalCharset& charset)
         haveFoundState = 1;
         catchJobControl();
     }
+    if (isTerminal_) stamped_.emplace(STDIN_FILENO);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction found {};
         if (!ignored(signal, found)) installHandler(signal, onBreak);
@@ -206,26 +208,34 @@ void Terminal::lineMode() {
     inKeyMode_ = false;
 }
 
-Terminal::Input Terminal::read(int timeoutMs, std::string& bytes, int wakeFd) {
+Terminal::Input Terminal::read(int timeoutMs, std::vector<Typed>& typed, int wakeFd,
+                               std::size_t maxBytes) {
     pollfd waits[] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};  // a negative fd is skipped
     const int ready = ::poll(waits, 2, timeoutMs);
     if (ready < 0) return errno == EINTR ? Input::nothing : Input::ended;
     const pollfd& input = waits[0];
     if (input.revents == 0) return Input::nothing;
     if (input.revents & POLLNVAL) return Input::ended;
-    char chunk[4096];
-    const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    char chunk[readChunkBytes];
+    std::vector<Arrival> arrivals;
+    const std::size_t size = std::min(maxBytes, sizeof chunk);
+    const ssize_t count = stamped_ ? stamped_->read(chunk, size, arrivals)
+                                   : ::read(STDIN_FILENO, chunk, size);
     if (count < 0) return errno == EINTR || errno == EAGAIN ? Input::nothing : Input::ended;
     if (count == 0) return Input::ended;  // end of the file or pipe, or Ctrl+D on a terminal line
-    const std::string_view typed(chunk, static_cast<std::size_t>(count));
-    if (isTerminal_ && !inKeyMode_ && typed.back() == '\n') cursorAtLineStart = 1;
-    bytes += charset_ ? charset_->toUtf8(typed) : std::string(typed);
+    if (!stamped_) arrivals.push_back({static_cast<std::size_t>(count), steadyUs()});
+    if (isTerminal_ && !inKeyMode_ && chunk[count - 1] == '\n') cursorAtLineStart = 1;
+    std::size_t at = 0;
+    for (const Arrival& arrival : arrivals) {
+        const std::string_view part(chunk + at, arrival.count);
+        typed.push_back({charset_ ? charset_->toUtf8(part) : std::string(part), arrival.atUs});
+        at += arrival.count;
+    }
     return Input::bytes;
 }
 
-bool Terminal::hasInput() const {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&input, 1, 0) > 0;
+std::vector<Arrival> Terminal::waitingInput() {
+    return stamped_ ? stamped_->waiting() : std::vector<Arrival>{};
 }
 
 TerminalConsole::TerminalConsole(TerminalCharset& charset)

@@ -1,9 +1,14 @@
 // The terminal the program was started from: console output, input, modes, and leaving it as found.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "piclib/host/stamped_input.h"
 #include "piclib/host/terminal_charset.h"
 #include "piclib/machine.h"
 
@@ -28,15 +33,25 @@ public:
     void lineMode();  // the terminal's own line editing, with echo
     bool inKeyMode() const { return inKeyMode_; }
 
+    // Typed text as UTF-8, and when it arrived; from a pipe or a file, when it was read.
+    struct Typed {
+        std::string utf8;
+        std::uint64_t arrivedUs;
+    };
     enum class Input { nothing, bytes, ended };
-    // Waits up to timeoutMs (-1: without limit) for input and appends what is there; a readable
-    // wakeFd ends the wait early with nothing.
-    Input read(int timeoutMs, std::string& bytes, int wakeFd = -1);
-    // True when standard input has bytes (or its end) to read; nothing is taken away.
-    bool hasInput() const;
+    // Waits up to timeoutMs (-1: without limit) for input and appends what is there, up to
+    // maxBytes of it, in the parts that arrived together; a readable wakeFd ends the wait early
+    // with nothing.
+    Input read(int timeoutMs, std::vector<Typed>& typed, int wakeFd = -1,
+               std::size_t maxBytes = readChunkBytes);
+    // On a terminal, the bytes that wait to be read, as they arrived; nothing is taken away.
+    std::vector<Arrival> waitingInput();
+
+    static constexpr std::size_t readChunkBytes = 4096;
 
 private:
     bool isTerminal_;
+    std::optional<StampedInput> stamped_;  // on a terminal
     bool inKeyMode_ = false;
     TerminalCharset* charset_;  // for typed bytes; null when standard input is no terminal
 };

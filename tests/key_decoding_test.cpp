@@ -94,6 +94,96 @@ TEST(KeyDecoding, ASequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(umlaut, (Keys{142}));
 }
 
+// Bytes that a terminal gave, each part with the millisecond it arrived at, decoded as they are
+// read at readAtMs.
+struct Part {
+    std::string bytes;
+    std::uint64_t atMs;
+};
+
+Keys decodeArrivals(const std::vector<Part>& parts, std::uint64_t readAtMs) {
+    pc::KeyDecoder decoder(true);
+    Keys keys;
+    for (const Part& part : parts) decoder.feed(part.bytes, part.atMs * 1000, keys);
+    decoder.settle(readAtMs * 1000, keys);
+    return keys;
+}
+
+TEST(KeyDecoding, OnlyBytesThatCameTogetherMakeOneKey) {
+    struct Case {
+        const char* what;
+        std::vector<Part> parts;
+        std::uint64_t readAtMs;
+        Keys keys;
+    };
+    const std::vector<Case> cases = {
+        {"alt+a",
+         {{"\x1b"
+           "a",
+           0}},
+         2000,
+         {142}},
+        {"escape, then a typed later", {{"\x1b", 0}, {"a", 400}}, 2000, {27, 'a'}},
+        {"escape, then a within a few milliseconds", {{"\x1b", 0}, {"a", 3}}, 2000, {142}},
+        {"a sequence split within its time", {{"\x1b[", 0}, {"B", 2}}, 2000, {0, 80}},
+        {"a sequence that does not complete in time",
+         {{"\x1b[2", 0}, {"4~", 50}},
+         2000,
+         {27, '[', '2', '4', '~'}},
+        {"escape and O, then a cursor key's letter later",
+         {{"\x1bO", 0}, {"A", 50}},
+         2000,
+         {153, 'A'}},
+        {"escape typed just now waits", {{"\x1b", 1995}}, 2000, {}},
+        {"escape with its time up", {{"\x1b", 1990}}, 2000, {27}},
+        {"F12 gives nothing, the key after it stays", {{"\x1b[24~", 0}, {"x", 100}}, 2000, {'x'}},
+        {"an unknown sequence gives nothing",
+         {{"\x1b[200~"
+           "k",
+           0}},
+         2000,
+         {'k'}},
+        {"keypad 1 gives nothing", {{"\x1bOq", 0}, {"x", 100}}, 2000, {'x'}},
+        {"escape and O before a byte that ends no key keep it", {{"\x1bO\r", 0}}, 2000, {153, 13}},
+        {"keys that waited together long, typed apart",
+         {{"q", 0}, {"\x1b", 300}, {"a", 700}, {"\x1b[A", 900}},
+         5000,
+         {'q', 27, 'a', 0, 72}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeArrivals(c.parts, c.readAtMs), c.keys) << c.what;
+    }
+}
+
+// A line from the terminal's line editing comes whole, without the times of its keys.
+TEST(KeyDecoding, ALineKeepsEscapeAndALetterApart) {
+    struct Case {
+        const char* what;
+        std::string line;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"escape and a",
+         "x\x1b"
+         "a\n",
+         {'x', 27, 'a', 13}},
+        {"escape and O before Enter", "s\x1bO\n", {'s', 27, 'O', 13}},
+        {"a cursor key", "\x1b[Dn\n", {0, 75, 'n', 13}},
+    };
+    for (const Case& c : cases) {
+        pc::KeyDecoder decoder(true);
+        Keys keys;
+        decoder.feedLine(c.line, keys);
+        EXPECT_EQ(keys, c.keys) << c.what;
+        EXPECT_FALSE(decoder.unfinished()) << c.what;
+    }
+    pc::KeyDecoder decoder(true);
+    Keys keys;
+    decoder.feed("\x1b", 0, keys);
+    decoder.feedLine("a\n", keys);
+    EXPECT_EQ(keys, (Keys{27, 'a', 13})) << "an escape read before the line";
+}
+
 // In the window a key press comes before the text that the layout makes of it.
 TEST(KeyDecoding, AltLettersInTheWindowGiveTheUmlautsOnAnyLayout) {
     struct Case {

@@ -25,7 +25,8 @@ int msUntil(std::uint64_t deadlineUs) {
 // bytes that came together may be a sequence that gives no key.
 bool aloneAsAKey(const std::vector<Arrival>& waiting, std::uint64_t nowUs) {
     const std::uint64_t decidedUs = waiting[0].atUs + KeyDecoder::oneKeyUs;
-    const bool nothingJoins = waiting.size() > 1 ? waiting[1].atUs >= decidedUs : nowUs >= decidedUs;
+    const bool nothingJoins =
+        waiting.size() > 1 ? waiting[1].atUs >= decidedUs : nowUs >= decidedUs;
     return waiting[0].count == 1 && nothingJoins;
 }
 
@@ -100,7 +101,8 @@ std::optional<bool> HostKeyboard::keyWaiting() {
     terminal_.keyMode();
     if (!keys_.empty()) return true;
     if (foundNothing_ && steadyUs() - foundNothingAtUs_ < inputLookIntervalUs) return false;
-    const bool waiting = terminal_.isTerminal() ? keyWaitsInTerminal() : (takeInput(0), !keys_.empty());
+    const bool waiting =
+        terminal_.isTerminal() ? keyWaitsInTerminal() : (takeInput(0), !keys_.empty());
     if (!waiting && inputEnded_) return std::nullopt;
     foundNothing_ = !waiting;
     if (foundNothing_) foundNothingAtUs_ = steadyUs();

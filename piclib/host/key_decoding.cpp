@@ -91,7 +91,8 @@ Taken takeEscape(std::string_view rest, bool final, bool altLetters,
     }
     if (taken == needMore && !final) return needMore;
     if (taken != needMore && taken != notASequence) return taken;
-    if (const auto umlaut = rest.size() >= 2 && altLetters ? keyOfAltLetter(rest[1]) : std::nullopt) {
+    if (const auto umlaut =
+            rest.size() >= 2 && altLetters ? keyOfAltLetter(rest[1]) : std::nullopt) {
         keys.push_back(*umlaut);
         return 2;
     }
@@ -211,7 +212,8 @@ void KeyDecoder::decode(const Look& look, std::vector<std::uint8_t>& keys) {
         at += taken;
     }
     pending_.erase(0, at);
-    if (timed) arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (timed)
+        arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 }  // namespace pc

@@ -120,9 +120,9 @@ public:
 
 private:
     struct Look {
-        bool final;                 // no more bytes come
-        std::uint64_t nowUs;        // for timed bytes
-        bool altLetters;            // Escape and a letter may be Alt with it
+        bool final;           // no more bytes come
+        std::uint64_t nowUs;  // for timed bytes
+        bool altLetters;      // Escape and a letter may be Alt with it
     };
     void decode(const Look& look, std::vector<std::uint8_t>& keys);
     std::size_t joinedBytes(std::size_t at) const;

@@ -4,6 +4,7 @@ a prompt, while the two written in one go are Alt with the letter; sequences tha
 stop no picture and lose no key after them; the key that ends a film stays for the shell.
 
 Usage: keys.py XSHOT CAPTURE PLAYER"""
+import contextlib
 import fcntl
 import os
 import shutil
@@ -58,15 +59,17 @@ def more_pictures(run, than):
     run.wait_for(f"more than {than} pictures", lambda: len(pictures(run)) > than)
 
 
-def settled_pictures(run, quiet_s=1.0):
-    """The number of pictures once a second has passed without a new one."""
-    count = len(pictures(run))
-    while True:
-        time.sleep(quiet_s)
-        now = len(pictures(run))
-        if now == count:
-            return count
-        count = now
+@contextlib.contextmanager
+def started(binary, desk, scratch, files=None):
+    """A run of binary on a terminal of its own, with the window on desk, in a fresh tree."""
+    tree = hostrun.Tree(os.path.join(scratch, "tree"))
+    for name, data in (files or {}).items():
+        tree.put(name, data)
+    run = hostrun.TerminalRun(binary, tree, display=desk.display)
+    try:
+        yield run
+    finally:
+        run.close()
 
 
 def quit_capture(run, check):
@@ -81,12 +84,10 @@ def new_exposure(run, desk, before):
                         lambda: (text := exposure_shown(run, desk)) != before and text)
 
 
-def shorter_exposure(desk, capture, scratch, keys):
+def shorter_exposure(desk, capture, scratch, keys, check):
     """The exposure time that capture shows after keys, typed APART_S apart at the start of a long
     exposure, with the pictures it stored."""
-    run = hostrun.TerminalRun(capture, hostrun.Tree(os.path.join(scratch, "tree")),
-                              display=desk.display)
-    try:
+    with started(capture, desk, scratch) as run:
         before = live_view(run, desk)
         for key in LONG_EXPOSURE:
             run.type(key)
@@ -98,36 +99,28 @@ def shorter_exposure(desk, capture, scratch, keys):
         after = new_exposure(run, desk, before)
         time.sleep(APART_S)
         stored = pictures(run)
-        quit_capture(run, lambda condition, message: None)
+        quit_capture(run, check)
         return after, stored
-    finally:
-        run.close()
 
 
 def escape_then_a(desk, binaries, scratch, check):
-    alone, _ = shorter_exposure(desk, binaries["capture"], scratch, ["a"])
-    apart, stored = shorter_exposure(desk, binaries["capture"], scratch, ["\x1b", "a"])
+    alone, _ = shorter_exposure(desk, binaries["capture"], scratch, ["a"], check)
+    apart, stored = shorter_exposure(desk, binaries["capture"], scratch, ["\x1b", "a"], check)
     check(apart == alone, "Escape and then a gave another exposure time than a alone")
     check(stored == [], f"Escape and then a stored pictures: {stored}")
 
 
 def alt_a(desk, binaries, scratch, check):
-    run = hostrun.TerminalRun(binaries["capture"], hostrun.Tree(os.path.join(scratch, "tree")),
-                              display=desk.display)
-    try:
+    with started(binaries["capture"], desk, scratch) as run:
         before = live_view(run, desk)
         run.type("\x1ba")
         more_pictures(run, 2)
         check(exposure_shown(run, desk) == before, "Alt+A changed the exposure time")
         quit_capture(run, check)
-    finally:
-        run.close()
 
 
 def escape_at_prompt(desk, binaries, scratch, check):
-    run = hostrun.TerminalRun(binaries["capture"], hostrun.Tree(os.path.join(scratch, "tree")),
-                              display=desk.display)
-    try:
+    with started(binaries["capture"], desk, scratch) as run:
         run.wait_for_output("Datei")
         run.type("x\x1b")
         time.sleep(APART_S)
@@ -139,14 +132,10 @@ def escape_at_prompt(desk, binaries, scratch, check):
         more_pictures(run, 0)
         check(pictures(run) == ["x\x1ba00.BMP"], f"the single picture is {pictures(run)}")
         quit_capture(run, check)
-    finally:
-        run.close()
 
 
 def no_keys_in_automatic_mode(desk, binaries, scratch, check):
-    run = hostrun.TerminalRun(binaries["capture"], hostrun.Tree(os.path.join(scratch, "tree")),
-                              display=desk.display)
-    try:
+    with started(binaries["capture"], desk, scratch) as run:
         live_view(run, desk)
         run.type("Ä")
         more_pictures(run, 1)
@@ -156,18 +145,15 @@ def no_keys_in_automatic_mode(desk, binaries, scratch, check):
             run.wait_for(f"pictures going on after {sequence!r}",
                          lambda: len(pictures(run)) >= count + 3)
         run.type("Ö")
-        stopped = settled_pictures(run)
-        check(len(pictures(run)) == stopped, "the automatic mode went on after Ö")
+        time.sleep(2)  # the pass under way when Ö came may still store its picture
+        count = len(pictures(run))
+        time.sleep(1)
+        check(len(pictures(run)) == count, "the automatic mode went on after Ö")
         quit_capture(run, check)
-    finally:
-        run.close()
 
 
 def film_ends_on_the_key_after(desk, binaries, scratch, check):
-    tree = hostrun.Tree(os.path.join(scratch, "tree"))
-    tree.put("film00.4", os.urandom(FILM_FRAME))
-    run = hostrun.TerminalRun(binaries["player"], tree, display=desk.display)
-    try:
+    with started(binaries["player"], desk, scratch, {"film00.4": os.urandom(FILM_FRAME)}) as run:
         run.wait_for_output("Datei")
         run.type("film\n")
         run.wait_for_output("Verzögerungszeit")
@@ -182,8 +168,6 @@ def film_ends_on_the_key_after(desk, binaries, scratch, check):
         check(run.end() == 0, "the player did not end with status 0")
         waiting = struct.unpack("i", fcntl.ioctl(run.slave, termios.FIONREAD, b"\0" * 4))[0]
         check(waiting == 1, f"{waiting} bytes wait in the terminal for the shell, not the x")
-    finally:
-        run.close()
 
 
 ROWS = [
@@ -191,7 +175,8 @@ ROWS = [
     ("live view: Escape and a in one go is the automatic mode", alt_a),
     ("prompt: Escape and a typed apart stay two characters", escape_at_prompt),
     ("automatic mode: sequences that give no key stop nothing", no_keys_in_automatic_mode),
-    ("player: sequences that give no key end nothing; the key that does stays", film_ends_on_the_key_after),
+    ("player: sequences that give no key end nothing; the key that does stays",
+     film_ends_on_the_key_after),
 ]
 
 

@@ -315,6 +315,9 @@ const Odd oddFiles[] = {
      [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
     {"a link to /dev/zero",
      [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }},
+    // The user's typing would be read as picture data, wherever the tests have a terminal.
+    {"a link to /dev/tty",
+     [](const std::string& path) { return ::symlink("/dev/tty", path.c_str()) == 0; }},
     {"a device node with /dev/null's numbers",
      [](const std::string& path) {
          return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;

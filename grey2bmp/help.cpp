@@ -1,21 +1,22 @@
-// What grey2bmp's --help says of the program itself, in German as the program speaks.
+// What grey2bmp's --help says of the program itself, in the user's language.
 #include "grey2bmp/grey2bmp.h"
+#include "piclib/translatable.h"
 
 extern const std::string_view grey2bmpHelp =
-    R"(Generierung von Bitmap-Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
-../bilder/: jede Serie wird ein 16-Farben-Bild OUTNAMEnn.BMP in 4 Graustufen zur
-Weiterbearbeitung. Eine Nummer, die eine Ditherserie NAMEnn.9 und keine Grauserie
-hat, wird übergangen; an der ersten Nummer ohne beides endet der Lauf. Die erste
-Serie gibt Halb- oder Vollbilder vor (6144 Bytes: Halbbilder).
+    pc::trLater(R"(Makes bitmap files of the grey series NAME00.3, NAME01.3, ... in ../bilder/:
+each series becomes a 16-colour picture OUTNAMEnn.BMP in 4 grey levels for other
+software. A number that has a dither series NAMEnn.9 and no grey series is
+passed over; the run ends at the first number with neither. The first series
+sets half or full frames (6144 bytes: half frames).
 
-Dialog im Terminal:
-  von welchen Dateien (NAME ohne Nummer):  Name der Grauserien
-  Überschreiben ?  nur wenn das Bild der ersten Serie existiert (OUTNAME00.BMP,
-                   wenn keine Ditherserie die 00 hat): J ersetzt die Bilder,
-                   N fragt mit "Dateiname : " nach einem anderen Namen
-Im Fenster stehen die drei Aufnahmen jeder Serie; am Ende Return drücken.
+Dialogue on the terminal (in German, as the program speaks):
+  von welchen Dateien (NAME ohne Nummer):  name of the grey series
+  Überschreiben ?  only where the picture of the first series exists
+                   (OUTNAME00.BMP, where no dither series has the 00): J
+                   replaces the pictures, N asks "Dateiname : " for another name
+The window shows the three exposures of each series; at the end press Return.
 
-Exit-Status: 0 normales Ende; 1 keine Grafik; 2 falsches Argument oder NAME00.3
-fehlt; 3 bis 101 Laufzeitfehler mit diesem DOS-Fehlercode;
-255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-)";
+Exit status: 0 normal end; 1 no graphics; 2 wrong argument or NAME00.3
+missing; 3 to 101 run-time error with this DOS error code;
+255 break (Ctrl+C, window closed) or end of input.
+)");

@@ -1,19 +1,19 @@
-// What grey2film's --help says of the program itself, in German as the program speaks.
+// What grey2film's --help says of the program itself, in the user's language.
 #include "grey2film/grey2film.h"
+#include "piclib/translatable.h"
 
 extern const std::string_view grey2filmHelp =
-    R"(Generierung von .4 Dateien aus den Grauserien NAME00.3, NAME01.3, ... in
-../bilder/: jede Serie wird ein Filmbild NAMEnn.4 mit 4 Graustufen für den
-player. Eine Nummer, die eine Ditherserie NAMEnn.9 und keine Grauserie hat, wird
-übergangen; an der ersten Nummer ohne beides endet der Lauf. Die erste Serie gibt
-Halb- oder Vollbilder vor (6144 Bytes: Halbbilder). Vorhandene Filmbilder werden
-ersetzt.
+    pc::trLater(R"(Makes .4 files of the grey series NAME00.3, NAME01.3, ... in ../bilder/: each
+series becomes a film frame NAMEnn.4 with 4 grey levels for the player. A number
+that has a dither series NAMEnn.9 and no grey series is passed over; the run
+ends at the first number with neither. The first series sets half or full
+frames (6144 bytes: half frames). Existing film frames are replaced.
 
-Dialog im Terminal:
-  von welchen Dateien (NAME ohne Nummer):  Name der Grauserien
-Im Fenster steht jedes Filmbild, wie es entsteht; am Ende Return drücken.
+Dialogue on the terminal (in German, as the program speaks):
+  von welchen Dateien (NAME ohne Nummer):  name of the grey series
+The window shows each film frame as it is made; at the end press Return.
 
-Exit-Status: 0 normales Ende; 1 keine Grafik; 2 falsches Argument oder NAME00.3
-fehlt; 3 bis 101 Laufzeitfehler mit diesem DOS-Fehlercode;
-255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-)";
+Exit status: 0 normal end; 1 no graphics; 2 wrong argument or NAME00.3
+missing; 3 to 101 run-time error with this DOS error code;
+255 break (Ctrl+C, window closed) or end of input.
+)");

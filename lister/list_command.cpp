@@ -8,13 +8,14 @@
 
 #include "lister/list_text.h"
 #include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/host/picture_home.h"
 #include "piclib/host/terminal_charset.h"
 
 namespace lister {
 namespace {
 
-constexpr const char* usage =
+constexpr const char* usage = pc::trLater(
     "Usage: bitcam list [--long] [FOLDER]\n"
     "Lists the pictures in FOLDER, else in ~/bitcam/bilder: for each name the kinds there are,\n"
     "their numbers (gaps show as separate ranges), half or full frames, the dates of the\n"
@@ -22,7 +23,7 @@ constexpr const char* usage =
     "\n"
     "  --long     one line for each file: name, kind, mode, size and date\n"
     "  -h, --help this help\n"
-    "  --version  name and version\n";
+    "  --version  name and version\n");
 
 struct Choices {
     bool longList = false;
@@ -36,7 +37,7 @@ int runList(std::span<const char* const> arguments) {
     Choices choices;
     for (const std::string_view argument : arguments) {
         if (argument == "--help" || argument == "-h") {
-            charset.write(stdout, usage);
+            charset.write(stdout, pc::tr(usage));
             return 0;
         }
         if (argument == "--version") {
@@ -46,9 +47,10 @@ int runList(std::span<const char* const> arguments) {
         if (argument == "--long") {
             choices.longList = true;
         } else if (argument.starts_with('-') || !choices.folder.empty()) {
-            charset.write(stderr, pc::formatted("bitcam list: unknown argument \"%s\" (see bitcam "
-                                                "list --help)\n",
-                                                std::string(argument).c_str()));
+            charset.write(stderr,
+                          pc::formatted(pc::tr("bitcam list: unknown argument \"%s\" (see bitcam "
+                                               "list --help)\n"),
+                                        std::string(argument).c_str()));
             return 2;
         } else {
             choices.folder = argument;
@@ -59,12 +61,13 @@ int runList(std::span<const char* const> arguments) {
     if (ownFolder) choices.folder = pc::pictureFolder();
     const PictureFolder folder = readPictureFolder(choices.folder);
     if (!folder.problem.empty() && !(ownFolder && !std::filesystem::exists(choices.folder))) {
-        charset.write(stderr, pc::formatted("bitcam list: %s: %s\n", choices.folder.c_str(),
+        charset.write(stderr, pc::formatted(pc::tr("bitcam list: %s: %s\n"), choices.folder.c_str(),
                                             folder.problem.c_str()));
         return 1;
     }
     if (folder.names.empty()) {
-        charset.write(stdout, pc::formatted("No pictures in %s.\n", choices.folder.c_str()));
+        charset.write(stdout,
+                      pc::formatted(pc::tr("No pictures in %s.\n"), choices.folder.c_str()));
         return 0;
     }
     charset.write(stdout, choices.longList ? longText(folder) : groupedText(folder));

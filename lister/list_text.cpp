@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/picture_store.h"
 
 namespace {
@@ -16,11 +18,12 @@ struct KindText {
 };
 
 constexpr std::array<KindText, 5> kindTexts = {{
-    {PictureKind::singlePicture, "single pictures", ".BMP", "player, bitcam export"},
-    {PictureKind::colourPicture, "16-colour pictures", ".BMP", "bitcam export"},
-    {PictureKind::greySeries, "grey series", ".3", "grey2bmp, grey2film, bitcam export"},
-    {PictureKind::ditherSeries, "dither series", ".9", "bitcam export"},
-    {PictureKind::filmFrame, "film frames", ".4", "player, bitcam export --film"},
+    {PictureKind::singlePicture, pc::trLater("single pictures"), ".BMP", "player, bitcam export"},
+    {PictureKind::colourPicture, pc::trLater("16-colour pictures"), ".BMP", "bitcam export"},
+    {PictureKind::greySeries, pc::trLater("grey series"), ".3",
+     "grey2bmp, grey2film, bitcam export"},
+    {PictureKind::ditherSeries, pc::trLater("dither series"), ".9", "bitcam export"},
+    {PictureKind::filmFrame, pc::trLater("film frames"), ".4", "player, bitcam export --film"},
 }};
 
 const KindText& textOf(PictureKind kind) {
@@ -31,13 +34,13 @@ const KindText& textOf(PictureKind kind) {
 const char* modeText(PictureMode mode, bool plural) {
     switch (mode) {
         case PictureMode::half:
-            return plural ? "half frames" : "half frame";
+            return plural ? pc::tr("half frames") : pc::tr("half frame");
         case PictureMode::full:
-            return plural ? "full frames" : "full frame";
+            return plural ? pc::tr("full frames") : pc::tr("full frame");
         case PictureMode::unknown:
             break;
     }
-    return "size unknown";
+    return pc::tr("size unknown");
 }
 
 // The modes of a kind's files: one, or each that occurs.
@@ -120,11 +123,12 @@ std::string groupedText(const PictureFolder& folder) {
                 newest = std::max(newest, file.modified);
             }
             const KindText& kindText = textOf(kind);
-            rows.push_back({kindText.extension, kindText.label, numberRanges(files),
-                            modesOf(files), std::string("for ") + kindText.becomes});
+            rows.push_back({kindText.extension, pc::tr(kindText.label), numberRanges(files),
+                            modesOf(files), pc::formatted(pc::tr("for %s"), kindText.becomes)});
         }
         if (!text.empty()) text += "\n";
-        text += base + "  (" + dateText(oldest) + " to " + dateText(newest) + ")\n";
+        text += pc::formatted(pc::tr("%s  (%s to %s)\n"), base.c_str(), dateText(oldest).c_str(),
+                              dateText(newest).c_str());
         text += columns(rows, "  ");
     }
     return text;
@@ -136,8 +140,8 @@ std::string longText(const PictureFolder& folder) {
         for (const auto& [kind, files] : group.kinds) {
             for (const PictureFile& file : files) {
                 lines.push_back({file.name,
-                                 {file.name, textOf(kind).label, modeText(file.mode, false),
-                                  std::to_string(file.sizeBytes) + " bytes",
+                                 {file.name, pc::tr(textOf(kind).label), modeText(file.mode, false),
+                                  pc::formatted(pc::tr("%lld bytes"), file.sizeBytes),
                                   dateText(file.modified)}});
             }
         }

@@ -17,6 +17,7 @@
 #include "piclib/codepage.h"
 #include "piclib/machine.h"
 #include "piclib/pc.h"
+#include "piclib/translatable.h"
 
 namespace pc {
 namespace {
@@ -212,7 +213,6 @@ int injectedFault(const std::string& hostPath, FileOp op) {
     return failed(code, hostPath, std::strerror(hostError), hostError);
 }
 
-
 bool isLink(const std::string& hostPath) {
     struct stat status {};
     return ::lstat(hostPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
@@ -242,7 +242,7 @@ int openAt(DosFile& file, FileOp op, int flags, struct stat* found = nullptr) {
     if (fd < 0 && errno == EEXIST && (flags & O_EXCL)) return nameTaken;
     if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) && isLink(file.hostPath)) {
         return failed(errorCode::accessDenied, file.hostPath,
-                      "Is a symbolic link, which is never written through");
+                      trLater("Is a symbolic link, which is never written through"));
     }
     if (fd < 0) return hostFailure(errno, op, file.hostPath);
     UniqueFd opened(fd);
@@ -254,7 +254,7 @@ int openAt(DosFile& file, FileOp op, int flags, struct stat* found = nullptr) {
         // swallow a picture or hand out endless bytes.
         if (!S_ISREG(status.st_mode)) {
             return failed(errorCode::accessDenied, file.hostPath,
-                          "Is a device, a pipe or a socket, no regular file");
+                          trLater("Is a device, a pipe or a socket, no regular file"));
         }
         if (found) *found = status;
     }
@@ -304,7 +304,7 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags,
     if (!hostCanHold(dosName)) {
         file.hostPath.clear();
         return failed(errorCode::pathNotFound, typedPathOf(files, dosName),
-                      "No file name on Linux holds a slash or a NUL byte");
+                      trLater("No file name on Linux holds a slash or a NUL byte"));
     }
     // A file replaced under the name it has leaves its folder as it was: no look at the folder
     // before, nothing to note after.

@@ -1,22 +1,23 @@
-// What player's --help says of the program itself, in German as the program speaks.
+// What player's --help says of the program itself, in the user's language.
+#include "piclib/translatable.h"
 #include "player/player.h"
 
 extern const std::string_view playerHelp =
-    R"(Zeigt die Einzelbilder NAME00.BMP, NAME01.BMP, ... oder die Filmbilder
-NAME00.4, NAME01.4, ... aus ../bilder/ nacheinander als endlosen Film. Ein
-Durchlauf geht von 00 bis zur ersten Nummer, die fehlt oder kürzer als ein Bild
-ist; NAME00.4 oder NAME00.BMP gibt Halb- oder Vollbilder vor. In einem Film aus
-Filmbildern wird eine Nummer, die eine Ditherserie NAMEnn.9 und kein Filmbild
-hat, übergangen.
+    pc::trLater(R"(Shows the single pictures NAME00.BMP, NAME01.BMP, ... or the film frames
+NAME00.4, NAME01.4, ... from ../bilder/ one after another as an endless film. A
+pass goes from 00 to the first number that is missing or shorter than a
+picture; NAME00.4 or NAME00.BMP sets half or full frames. In a film of film
+frames, a number that has a dither series NAMEnn.9 and no film frame is passed
+over.
 
-Dialog im Terminal:
-  Datei .................:  Name der Bilder
-  grau ..................:  nur wenn NAME00.BMP und NAME00.4 beide da sind:
-                            J Filmbilder, N Einzelbilder
-  Verzögerungszeit ......:  Millisekunden zwischen zwei Bildern (0 bis 32767)
-Eine Taste im Fenster oder im Terminal beendet den Film.
+Dialogue on the terminal (in German, as the program speaks):
+  Datei .................:  name of the pictures
+  grau ..................:  only where NAME00.BMP and NAME00.4 are both there:
+                            J film frames, N single pictures
+  Verzögerungszeit ......:  milliseconds between two pictures (0 to 32767)
+A key in the window or on the terminal ends the film.
 
-Exit-Status: 0 normales Ende, auch nach "Keine Dateien gefunden";
-1 keine Grafik; 2 falsches Argument; 2 bis 201 Laufzeitfehler mit diesem Code;
-255 Abbruch (Strg+C, Fenster geschlossen) oder Ende der Eingabe.
-)";
+Exit status: 0 normal end, also after "Keine Dateien gefunden" (no files found);
+1 no graphics; 2 wrong argument; 2 to 201 run-time error with this code;
+255 break (Ctrl+C, window closed) or end of input.
+)");

@@ -6,6 +6,7 @@
 
 #include "piclib/frames.h"
 #include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/parallel_port.h"
 
 namespace ports {
@@ -60,15 +61,18 @@ std::string scanTimesText(const std::string& port, const AccessTimes& times) {
     const CellTimes original = cellTimes({originalAccessUs, originalAccessUs, originalAccessUs});
     const int halfCells = fullPictureCells / 2;
     return pc::formatted(
-        "%s: %d accesses of each kind\n"
-        "  data write     %.2f µs\n"
-        "  control write  %.2f µs\n"
-        "  status read    %.2f µs\n"
-        "A full picture's two scans take %.2f s here (the original bus: %.2f s), a half "
-        "picture's %.2f s (%.2f s).\n"
-        "The scans add light: a cell is exposed from its preset to its read-out, so besides the "
-        "exposure time a full picture takes in about %.2f s of light here (the original bus: "
-        "%.2f s) and comes out brighter; a shorter exposure gives the picture of the old one.\n",
+        pc::tr(
+            "%s: %d accesses of each kind\n"
+            "  data write     %.2f µs\n"
+            "  control write  %.2f µs\n"
+            "  status read    %.2f µs\n"
+            "A full picture's two scans take %.2f s here (the original bus: %.2f s), a half "
+            "picture's %.2f s (%.2f s).\n"
+            "The scans add light: a cell is exposed from its preset to its read-out, so besides "
+            "the "
+            "exposure time a full picture takes in about %.2f s of light here (the original bus: "
+            "%.2f s) and comes out brighter; a shorter exposure gives the picture of the old "
+            "one.\n"),
         port.c_str(), accessesTimed, times.dataWriteUs, times.controlWriteUs, times.statusReadUs,
         scansSeconds(here, fullPictureCells), scansSeconds(original, fullPictureCells),
         scansSeconds(here, halfCells), scansSeconds(original, halfCells),

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/host/ppdev_port.h"
 #include "piclib/host/terminal_charset.h"
 #include "piclib/parallel_port.h"
@@ -16,7 +17,7 @@
 namespace ports {
 namespace {
 
-constexpr const char* usage =
+constexpr const char* usage = pc::trLater(
     "Usage: bitcam ports [--measure PORT | --help | --version]\n"
     "Lists the parallel ports the kernel knows (device, I/O base, modes, the driver that holds\n"
     "each, whether you may open it), says which one capture would take and why, and finds\n"
@@ -27,13 +28,14 @@ constexpr const char* usage =
     "  --measure PORT  claims PORT (a device, a parport number or an I/O base), times its\n"
     "                  register accesses and says how long a picture's scans take there\n"
     "\n"
-    "capture takes the port that BITCAM_PORT or its option --port names, else the one at %s.\n";
+    "capture takes the port that BITCAM_PORT or its option --port names, else the one at %s.\n");
 
 int measure(const char* text, pc::TerminalCharset& charset) {
     auto name = pc::parsePortName(text);
     if (!name || name->kind == pc::PortName::Kind::simulated) {
-        charset.write(stderr, pc::formatted("bitcam ports: --measure %s names no port: %s\n", text,
-                                            pc::portForms));
+        charset.write(stderr,
+                      pc::formatted(pc::tr("bitcam ports: --measure %s names no port: %s\n"), text,
+                                    pc::portForms));
         return 2;
     }
     name->namedBy = std::string("--measure ") + text;
@@ -42,10 +44,10 @@ int measure(const char* text, pc::TerminalCharset& charset) {
         charset.write(stderr, "bitcam ports: " + port.problem);
         return 1;
     }
-    const std::string where =
-        port.base ? pc::formatted("%s, I/O base %s", port.device.c_str(),
-                                  pc::hexAddress(*port.base).c_str())
-                  : port.device;
+    const std::string where = port.base
+                                  ? pc::formatted(pc::tr("%s, I/O base %s"), port.device.c_str(),
+                                                  pc::hexAddress(*port.base).c_str())
+                                  : port.device;
     charset.write(stdout, scanTimesText(where, timeAccesses(*port.port)));
     return 0;
 }
@@ -53,7 +55,7 @@ int measure(const char* text, pc::TerminalCharset& charset) {
 int report(const char* variable, pc::TerminalCharset& charset) {
     const pc::PortInForce inForce = pc::portInForce(std::nullopt, variable, pc::parallelPort::base);
     if (!inForce.name) {
-        charset.write(stderr, pc::formatted("bitcam ports: %s names no port: %s\n",
+        charset.write(stderr, pc::formatted(pc::tr("bitcam ports: %s names no port: %s\n"),
                                             inForce.given.c_str(), pc::portForms));
         return 2;
     }
@@ -77,12 +79,14 @@ int runPorts(std::span<const char* const> arguments, const char* variable) {
         return 0;
     }
     if ((first == "--help" || first == "-h") && arguments.size() == 1) {
-        charset.write(stdout, pc::formatted(usage, pc::hexAddress(pc::parallelPort::base).c_str()));
+        charset.write(stdout,
+                      pc::formatted(pc::tr(usage), pc::hexAddress(pc::parallelPort::base).c_str()));
         return 0;
     }
-    charset.write(stderr, pc::formatted("bitcam ports: unknown argument \"%s\" (see: bitcam ports "
-                                        "--help)\n",
-                                        arguments[0]));
+    charset.write(stderr,
+                  pc::formatted(pc::tr("bitcam ports: unknown argument \"%s\" (see: bitcam ports "
+                                       "--help)\n"),
+                                arguments[0]));
     return 2;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 namespace ports {
 namespace {
@@ -16,27 +17,28 @@ bool heldBy(const ListedPort& port, std::string_view driver) {
 }
 
 std::string holderText(const ListedPort& port) {
-    if (port.kernel.holders.empty()) return "free";
+    if (port.kernel.holders.empty()) return pc::tr("free");
     std::string holders;
     for (const std::string& holder : port.kernel.holders) {
         if (!holders.empty()) holders += ", ";
         holders += holder.starts_with("ppdev")
-                       ? formatted("%s (a program through ppdev)", holder.c_str())
+                       ? formatted(pc::tr("%s (a program through ppdev)"), holder.c_str())
                        : holder;
     }
-    return formatted("held by %s", holders.c_str());
+    return formatted(pc::tr("held by %s"), holders.c_str());
 }
 
 std::string accessText(const ListedPort& port) {
-    if (!port.deviceExists) return "no device file (ppdev not loaded)";
-    return port.mayOpen ? "you may open it" : "you may not open it";
+    if (!port.deviceExists) return pc::tr("no device file (ppdev not loaded)");
+    return port.mayOpen ? pc::tr("you may open it") : pc::tr("you may not open it");
 }
 
 std::string portLine(const ListedPort& port) {
     const std::string base = port.kernel.base ? pc::hexAddress(*port.kernel.base) : "unknown";
     const std::string modes = port.kernel.modes.empty() ? "unknown" : port.kernel.modes;
-    return formatted("  %s  I/O base %s  modes %s  %s; %s\n", port.device.c_str(), base.c_str(),
-                     modes.c_str(), holderText(port).c_str(), accessText(port).c_str());
+    return formatted(pc::tr("  %s  I/O base %s  modes %s  %s; %s\n"), port.device.c_str(),
+                     base.c_str(), modes.c_str(), holderText(port).c_str(),
+                     accessText(port).c_str());
 }
 
 const ListedPort* listedAs(const Survey& survey, const std::string& device) {
@@ -49,46 +51,50 @@ const ListedPort* listedAs(const Survey& survey, const std::string& device) {
 std::string refusalFix(const Survey& survey, const pc::CameraPort& trial) {
     const ListedPort* port = listedAs(survey, trial.device);
     if (!port) return trial.problem.substr(0, trial.problem.find('\n') + 1);
-    if (!port->deviceExists) return "no device file: load ppdev: sudo modprobe ppdev\n";
+    if (!port->deviceExists) return pc::tr("no device file: load ppdev: sudo modprobe ppdev\n");
     if (!port->mayOpen) {
-        return "you may not open it: sudo usermod -aG lp $USER, then log in again\n";
+        return pc::tr("you may not open it: sudo usermod -aG lp $USER, then log in again\n");
     }
-    if (heldBy(*port, "lp")) return "the printer driver lp holds it: sudo modprobe -r lp\n";
-    if (heldBy(*port, "ppdev")) return "another program has it claimed: end that program first\n";
+    if (heldBy(*port, "lp")) return pc::tr("the printer driver lp holds it: sudo modprobe -r lp\n");
+    if (heldBy(*port, "ppdev"))
+        return pc::tr("another program has it claimed: end that program first\n");
     return trial.problem.substr(0, trial.problem.find('\n') + 1);
 }
 
 std::string captureLine(const Survey& survey, const pc::PortName& inForce,
                         const pc::CameraPort& trial) {
     const std::string from =
-        inForce.namedBy.empty() ? std::string("the built-in base") : inForce.namedBy;
+        inForce.namedBy.empty() ? std::string(pc::tr("the built-in base")) : inForce.namedBy;
     if (trial.port) {
         const std::string base = trial.base ? pc::hexAddress(*trial.base) : "unknown";
-        return formatted("capture would take %s (I/O base %s, from %s): it opens and claims it.\n",
-                         trial.device.c_str(), base.c_str(), from.c_str());
+        return formatted(
+            pc::tr("capture would take %s (I/O base %s, from %s): it opens and claims it.\n"),
+            trial.device.c_str(), base.c_str(), from.c_str());
     }
     if (inForce.kind == pc::PortName::Kind::simulated) {
-        return formatted("capture would run the simulated camera, as %s asks.\n", from.c_str());
+        return formatted(pc::tr("capture would run the simulated camera, as %s asks.\n"),
+                         from.c_str());
     }
     if (trial.found) {
-        return formatted("capture would refuse %s (from %s): %s", trial.device.c_str(),
+        return formatted(pc::tr("capture would refuse %s (from %s): %s"), trial.device.c_str(),
                          from.c_str(), refusalFix(survey, trial).c_str());
     }
     if (!trial.problem.empty()) {
-        return formatted("capture would refuse to start: %s",
+        return formatted(pc::tr("capture would refuse to start: %s"),
                          trial.problem.substr(0, trial.problem.find('\n') + 1).c_str());
     }
     const std::string base = pc::hexAddress(inForce.value);
     if (survey.ports.empty()) {
-        return formatted("capture would run the simulated camera: no parallel port at %s.\n",
-                         base.c_str());
+        return formatted(
+            pc::tr("capture would run the simulated camera: no parallel port at %s.\n"),
+            base.c_str());
     }
     const ListedPort& first = survey.ports.front();
     const std::string choice = first.kernel.base ? pc::hexAddress(*first.kernel.base)
                                                  : std::to_string(first.kernel.number);
     return formatted(
-        "capture would run the simulated camera: no parallel port at %s. Choose one: "
-        "BITCAM_PORT=%s bitcam capture, or capture --port %s\n",
+        pc::tr("capture would run the simulated camera: no parallel port at %s. Choose one: "
+               "BITCAM_PORT=%s bitcam capture, or capture --port %s\n"),
         base.c_str(), choice.c_str(), choice.c_str());
 }
 
@@ -96,30 +102,36 @@ std::string captureLine(const Survey& survey, const pc::PortName& inForce,
 std::string missingPortLines(const Survey& survey) {
     std::string text;
     for (const UnboundController& card : survey.unbound) {
-        text += formatted(
-            "PCI parallel controller %s (%s:%s) has no driver: sudo modprobe parport_pc; echo %s "
-            "%s | sudo tee /sys/bus/pci/drivers/parport_pc/new_id\n",
-            card.slot.c_str(), card.vendor.c_str(), card.device.c_str(), card.vendor.c_str(),
-            card.device.c_str());
+        text += formatted(pc::tr("PCI parallel controller %s (%s:%s) has no driver: sudo modprobe "
+                                 "parport_pc; echo %s "
+                                 "%s | sudo tee /sys/bus/pci/drivers/parport_pc/new_id\n"),
+                          card.slot.c_str(), card.vendor.c_str(), card.device.c_str(),
+                          card.vendor.c_str(), card.device.c_str());
     }
     for (const UsbPrinter& adapter : survey.usbPrinters) {
         text += formatted(
-            "USB printer adapter %s (%s %s) cannot drive the camera: it passes print jobs, not the "
-            "port's lines the sensor is strobed through; use an onboard port or a PCI, PCIe or "
-            "ExpressCard card\n",
+            pc::tr(
+                "USB printer adapter %s (%s %s) cannot drive the camera: it passes print jobs, not "
+                "the "
+                "port's lines the sensor is strobed through; use an onboard port or a PCI, PCIe or "
+                "ExpressCard card\n"),
             adapter.name.c_str(), adapter.id.c_str(), adapter.product.c_str());
     }
     if (!survey.ports.empty() && !survey.ppdevLoaded) {
-        text +=
+        text += pc::tr(
             "The ppdev module is not loaded, so no program can reach the ports: sudo modprobe "
-            "ppdev (at every start: echo ppdev | sudo tee /etc/modules-load.d/ppdev.conf)\n";
+            "ppdev (at every start: echo ppdev | sudo tee /etc/modules-load.d/ppdev.conf)\n");
     }
     if (survey.ports.empty() && text.empty()) {
-        text += survey.parportPcLoaded
-                    ? "No parallel port: the machine shows the kernel none; enable an onboard port "
-                      "in the firmware settings, or fit a PCI, PCIe or ExpressCard parallel card\n"
-                    : "No parallel port: the PC port driver is not loaded: sudo modprobe parport_pc "
-                      "(and enable the port in the firmware settings)\n";
+        text +=
+            survey.parportPcLoaded
+                ? pc::tr(
+                      "No parallel port: the machine shows the kernel none; enable an onboard port "
+                      "in the firmware settings, or fit a PCI, PCIe or ExpressCard parallel card\n")
+                : pc::tr(
+                      "No parallel port: the PC port driver is not loaded: sudo modprobe "
+                      "parport_pc "
+                      "(and enable the port in the firmware settings)\n");
     }
     return text;
 }
@@ -129,9 +141,9 @@ std::string missingPortLines(const Survey& survey) {
 Report reportOn(const Survey& survey, const pc::PortName& inForce, const pc::CameraPort& trial) {
     Report report;
     if (survey.ports.empty()) {
-        report.text = "The kernel lists no parallel port.\n";
+        report.text = pc::tr("The kernel lists no parallel port.\n");
     } else {
-        report.text = "Parallel ports the kernel lists:\n";
+        report.text = pc::tr("Parallel ports the kernel lists:\n");
         for (const ListedPort& port : survey.ports) report.text += portLine(port);
     }
     report.text += captureLine(survey, inForce, trial);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "piclib/codepage.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 namespace pc {
 namespace {
@@ -19,18 +21,18 @@ constexpr std::string_view versionOption = "--version";
 // Every program's help: how it is called, then what the program says of itself, then what all
 // four share.
 std::string wholeHelp(const std::string& program, std::string_view help) {
-    std::string text = "Aufruf: bitcam-" + program + " [-h | --help | --version]\n        bitcam " +
-                       program + "   (in ~/bitcam/work, die Bilder in ~/bitcam/bilder)\n\n";
-    text += help;
-    text +=
-        "\nIm Fenster schaltet F11 (auch Alt+Enter) auf den ganzen Bildschirm und zurück.\n"
-        "\nOptionen:\n  -h, --help  diese Hilfe\n  --version   Name und Version\n"
-        "  --screen=window    das Bild im Fenster (auch BITCAM_SCREEN=window)\n"
-        "  --screen=terminal  das Bild im Terminal: Sixel, Kitty-Grafik oder farbige Zeichen;\n"
-        "                     ohne X- oder Wayland-Anzeige von selbst\n"
-        "\nHandbuch: man bitcam-" +
-        program + "\n";
-    return text;
+    const char* const shared =
+        tr("\nIn the window, F11 (also Alt+Enter) switches to the whole screen and back.\n"
+           "\nOptions:\n  -h, --help  this help\n  --version   name and version\n"
+           "  --screen=window    the picture in the window (also BITCAM_SCREEN=window)\n"
+           "  --screen=terminal  the picture in the terminal: sixel, kitty graphics or coloured\n"
+           "                     symbols; by itself where there is no X or Wayland display\n"
+           "\nManual: man bitcam-%s\n");
+    return formatted(tr("Usage: bitcam-%s [-h | --help | --version]\n"
+                        "       bitcam %s   (in ~/bitcam/work, the pictures in ~/bitcam/bilder)\n"
+                        "\n"),
+                     program.c_str(), program.c_str()) +
+           std::string(help) + formatted(shared, program.c_str());
 }
 
 // Like the system's own tools: an answer that did not reach its reader is no success, and a
@@ -38,7 +40,7 @@ std::string wholeHelp(const std::string& program, std::string_view help) {
 int answered(bool written, int status, const std::string& program, TerminalCharset& charset) {
     if (written) return status;
     const std::string reason = std::strerror(errno);
-    charset.write(stderr, program + ": write error: " + reason + "\n");
+    charset.write(stderr, formatted(tr("%s: write error: %s\n"), program.c_str(), reason.c_str()));
     return status == answeredStatus ? unwrittenAnswerStatus : status;
 }
 
@@ -54,9 +56,9 @@ std::optional<int> answerCommandLine(std::span<const char* const> arguments, std
     if (unknown != arguments.end()) {
         // Shown with its control bytes as glyphs, so that an escape in it is no command.
         const bool written =
-            charset.write(stderr, program + ": unbekanntes Argument \"" +
-                                      withControlGlyphs(*unknown) + "\" (Hilfe: " + program + " " +
-                                      std::string(helpOption) + ")\n");
+            charset.write(stderr, formatted(tr("%s: unknown argument \"%s\" (help: %s --help)\n"),
+                                            program.c_str(), withControlGlyphs(*unknown).c_str(),
+                                            program.c_str()));
         return answered(written, wrongArgumentStatus, program, charset);
     }
     const std::string text = arguments.front() != versionOption

@@ -17,6 +17,7 @@
 #include "piclib/host/host_clock.h"
 #include "piclib/host/host_keyboard.h"
 #include "piclib/host/key_queue.h"
+#include "piclib/host/messages.h"
 #include "piclib/host/ppdev_port.h"
 #include "piclib/host/process_start.h"
 #include "piclib/host/sdl_session.h"
@@ -42,15 +43,17 @@ void leaveHost() {
 void explainFailure(const HostFailure& failure, int status, TerminalCharset& charset) {
     if (failure.code != status || failure.hostPath.empty()) return;
     const auto path = std::filesystem::absolute(failure.hostPath).lexically_normal();
-    charset.write(stderr, withControlGlyphs(path.string()) + ": " + failure.reason + "\n");
+    charset.write(stderr,
+                  withControlGlyphs(path.string()) + ": " + tr(failure.reason.c_str()) + "\n");
 }
 
 // After "BGI Error: Graphics not initialized", why the window did not open, on standard error.
 void explainNoWindow(const SdlWindow& window, int status, std::string_view programName,
                      TerminalCharset& charset) {
     if (status != graphicsNotInitializedStatus || window.whyNotOpened().empty()) return;
-    charset.write(stderr, std::string(programName) + ": the window did not open: " +
-                              withControlGlyphs(window.whyNotOpened()) + "\n");
+    charset.write(
+        stderr, formatted(tr("%s: the window did not open: %s\n"), std::string(programName).c_str(),
+                          withControlGlyphs(window.whyNotOpened()).c_str()));
 }
 
 // A program's end from inside it ends the process. The window's thread ends first, as SDL may
@@ -93,7 +96,8 @@ struct HostMachine::Devices {
         hostStopper.files = &files;
         hostStopper.charset = &charset;
         files.tell = [this](const std::string& line) {
-            charset.write(stderr, hostStopper.programName + ": " + withControlGlyphs(line) + "\n");
+            charset.write(stderr, hostStopper.programName + ": " +
+                                      withControlGlyphs(tr(line.c_str())) + "\n");
         };
         Keyboard* keyboardInUse = replacements.keyboard;
         if (!keyboardInUse) {
@@ -191,6 +195,7 @@ std::string withPortInForce(std::string_view help, const std::string& port) {
 
 int runOnHost(const HostProgram& program, std::span<const char* const> arguments) {
     pc::settleProcessStart();
+    pc::startMessages();
     const std::string programName(program.name);
     // What is said before the machine is built: the answer to the command line, the camera in
     // use or a port refused.
@@ -210,15 +215,16 @@ int runOnHost(const HostProgram& program, std::span<const char* const> arguments
     }
     const std::string portText = port.name ? pc::describePort(*port.name) : port.given;
     if (const auto answered = pc::answerCommandLine(
-            portOption.rest, programName, withPortInForce(program.help, portText), charset)) {
+            portOption.rest, programName,
+            withPortInForce(pc::tr(std::string(program.help).c_str()), portText), charset)) {
         return *answered;
     }
     if (portOption.valueMissing) {
-        say(pc::formatted("--port needs a port: %s\n", pc::portForms));
+        say(pc::formatted(pc::tr("--port needs a port: %s\n"), pc::portForms));
         return pc::wrongArgumentStatus;
     }
     if (program.usesCameraPort && !port.name) {
-        say(pc::formatted("%s names no port: %s\n", port.given.c_str(), pc::portForms));
+        say(pc::formatted(pc::tr("%s names no port: %s\n"), port.given.c_str(), pc::portForms));
         return pc::wrongArgumentStatus;
     }
     pc::CameraChoice camera;

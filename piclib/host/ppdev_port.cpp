@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/unique_fd.h"
 
 namespace pc {
@@ -25,26 +26,26 @@ std::string problemWith(const CameraPort& found, bool claiming, int error) {
     std::string headline;
     if (found.base) {
         const std::string base = hexAddress(*found.base);
-        headline = claiming ? formatted("The camera port at %s is %s, but it could not be "
-                                        "claimed: %s.\n",
+        headline = claiming ? formatted(tr("The camera port at %s is %s, but it could not be "
+                                           "claimed: %s.\n"),
                                         base.c_str(), found.device.c_str(), reason)
-                            : formatted("The camera port at %s is %s, but it could not be "
-                                        "opened: %s.\n",
+                            : formatted(tr("The camera port at %s is %s, but it could not be "
+                                           "opened: %s.\n"),
                                         base.c_str(), found.device.c_str(), reason);
     } else {
-        headline = claiming ? formatted("The camera port %s could not be claimed: %s.\n",
+        headline = claiming ? formatted(tr("The camera port %s could not be claimed: %s.\n"),
                                         found.device.c_str(), reason)
-                            : formatted("The camera port %s could not be opened: %s.\n",
+                            : formatted(tr("The camera port %s could not be opened: %s.\n"),
                                         found.device.c_str(), reason);
     }
     return headline +
-           "The port needs the kernel's ppdev module and membership of the group lp that owns\n"
-           "/dev/parport*:\n"
-           "    sudo modprobe ppdev\n"
-           "    sudo usermod -aG lp $USER    (then log in again)\n"
-           "The port is claimed exclusively: no other program may be using it, and the printer\n"
-           "driver must not hold it:\n"
-           "    sudo modprobe -r lp\n";
+           tr("The port needs the kernel's ppdev module and membership of the group lp that owns\n"
+              "/dev/parport*:\n"
+              "    sudo modprobe ppdev\n"
+              "    sudo usermod -aG lp $USER    (then log in again)\n"
+              "The port is claimed exclusively: no other program may be using it, and the\n"
+              "printer driver must not hold it:\n"
+              "    sudo modprobe -r lp\n");
 }
 
 // A named port that the kernel does not list: which ones it does, or how to get one.
@@ -53,14 +54,14 @@ std::string notListed(const PortName& name, const std::vector<KernelPort>& ports
     const std::string port = describePort(name);
     if (ports.empty()) {
         return formatted(
-            "%s: the kernel lists no parallel port %s, and no other either.\n"
-            "Load the PC port driver (sudo modprobe parport_pc); for a port on a card, and for\n"
-            "what else the machine has, see: bitcam ports\n",
+            tr("%s: the kernel lists no parallel port %s, and no other either.\n"
+               "Load the PC port driver (sudo modprobe parport_pc); for a port on a card, and for\n"
+               "what else the machine has, see: bitcam ports\n"),
             name.namedBy.c_str(), port.c_str());
     }
     return formatted(
-        "%s: the kernel lists no parallel port %s.\n"
-        "It lists %s: name one of them, or see what the machine has: bitcam ports\n",
+        tr("%s: the kernel lists no parallel port %s.\n"
+           "It lists %s: name one of them, or see what the machine has: bitcam ports\n"),
         name.namedBy.c_str(), port.c_str(), listedPorts(ports, devRoot).c_str());
 }
 
@@ -78,9 +79,10 @@ const KernelPort* listedPort(const std::vector<KernelPort>& ports, const PortNam
         case PortName::Kind::base:
             return portAtBase(ports, name.value);
         case PortName::Kind::number: {
-            const auto found = std::find_if(ports.begin(), ports.end(), [&](const KernelPort& port) {
-                return port.number == static_cast<int>(name.value);
-            });
+            const auto found =
+                std::find_if(ports.begin(), ports.end(), [&](const KernelPort& port) {
+                    return port.number == static_cast<int>(name.value);
+                });
             return found == ports.end() ? nullptr : &*found;
         }
         case PortName::Kind::device:

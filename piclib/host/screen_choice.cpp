@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/host/terminal_screen.h"
 
 namespace pc {
@@ -35,8 +37,8 @@ ScreenOption takeScreenOption(std::span<const char* const> arguments, std::strin
         if (const auto choice = choiceNamed(name)) {
             option.choice = *choice;
         } else {
-            option.problem = std::string(program) + ": unbekannter Bildschirm \"" +
-                             std::string(given) + "\" (window oder terminal)\n";
+            option.problem = formatted(tr("%s: unknown screen \"%s\" (window or terminal)\n"),
+                                       std::string(program).c_str(), std::string(given).c_str());
         }
     };
     if (const char* variable = std::getenv(screenVariable); variable && *variable) {

@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "piclib/host/formatted.h"
 #include "piclib/host/key_decoding.h"
+#include "piclib/host/messages.h"
 #include "piclib/host/picture_fit.h"
 #include "piclib/host/sdl_session.h"
 #include "piclib/host/signal_free_thread.h"
@@ -34,7 +36,8 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    std::optional<SDL_Rect> windowed;  // the place and size given up for the screen, without a manager
+    std::optional<SDL_Rect>
+        windowed;  // the place and size given up for the screen, without a manager
 };
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
@@ -155,8 +158,8 @@ void closeVideo(Video& video) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-constexpr std::string_view tooManyOpenFiles =
-    "too many open files (raise the limit with ulimit -n)";
+constexpr const char* tooManyOpenFiles =
+    trLater("too many open files (raise the limit with ulimit -n)");
 
 // A window needs a few descriptors of its own: the display's connection and SDL's pipes.
 bool descriptorsToSpare() {
@@ -179,16 +182,21 @@ std::string displayVariable(const char* name) {
 // draws into memory only which SDL took when the display named could not be reached, if it took
 // one.
 std::string whyNoWindow(const std::string& fallback) {
-    if (!descriptorsToSpare()) return std::string(tooManyOpenFiles);
+    if (!descriptorsToSpare()) return tr(tooManyOpenFiles);
     const std::string display = displayVariable("DISPLAY");
     const std::string wayland = displayVariable("WAYLAND_DISPLAY");
-    if (display.empty() && wayland.empty()) return "no display: DISPLAY is not set";
+    if (display.empty() && wayland.empty()) return tr("no display: DISPLAY is not set");
     if (fallback.empty()) {
-        return "the display " + (display.empty() ? wayland : display) + " refused the connection";
+        return formatted(tr("the display %s refused the connection"),
+                         (display.empty() ? wayland : display).c_str());
     }
-    return (display.empty() ? "the Wayland display " + wayland : "the X display " + display) +
-           " could not be reached (SDL fell back to its " + fallback +
-           " driver, which shows no window)";
+    return display.empty()
+               ? formatted(tr("the Wayland display %s could not be reached (SDL fell back to its "
+                              "%s driver, which shows no window)"),
+                           wayland.c_str(), fallback.c_str())
+               : formatted(tr("the X display %s could not be reached (SDL fell back to its %s "
+                              "driver, which shows no window)"),
+                           display.c_str(), fallback.c_str());
 }
 
 // What the display's libraries print while SDL looks for a display and sets up the window stays
@@ -357,12 +365,11 @@ bool SdlWindow::open() {
     auto mailbox = std::make_unique<WindowMailbox>();
     auto opened = std::make_shared<std::promise<std::string>>();
     std::future<std::string> answer = opened->get_future();
-    thread_ = startWithoutSignals([this, &box = *mailbox, opened] {
-        runWindow(title_, box, keys_, std::move(*opened));
-    });
+    thread_ = startWithoutSignals(
+        [this, &box = *mailbox, opened] { runWindow(title_, box, keys_, std::move(*opened)); });
     if (!thread_.joinable()) {
-        whyNotOpened_ = descriptorsToSpare() ? "its thread could not be started"
-                                             : std::string(tooManyOpenFiles);
+        whyNotOpened_ =
+            descriptorsToSpare() ? tr("its thread could not be started") : tr(tooManyOpenFiles);
         return false;
     }
     whyNotOpened_ = answer.get();

@@ -93,7 +93,7 @@ def main():
 
         status, out, _ = run(os.path.join(os.path.dirname(bitcam), "bitcam-capture"), scratch,
                              ["-h"])
-        verdict.check(status == 0 and out.startswith("Aufruf: bitcam-capture"),
+        verdict.check(status == 0 and out.startswith("Usage: bitcam-capture"),
                       f"bitcam-capture -h: status {status}, output {out!r}")
 
         status, _, err = run(bitcam, scratch, ["camera"])

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hostrun  # noqa: E402
 
 HELP, VERSION, WRONG = 0, 0, 2
-USAGE = "Aufruf: bitcam-NAME [-h | --help | --version]"
+USAGE = "Usage: bitcam-NAME [-h | --help | --version]"
 
 
 def rows(version):
@@ -23,15 +23,15 @@ def rows(version):
         (["-h"], HELP, "stdout", USAGE),
         (["--version"], VERSION, "stdout", f"NAME {version}"),
         (["--help", "--version"], HELP, "stdout", USAGE),
-        (["-x"], WRONG, "stderr", 'NAME: unbekanntes Argument "-x" (Hilfe: NAME --help)'),
-        (["bild"], WRONG, "stderr", 'NAME: unbekanntes Argument "bild" (Hilfe: NAME --help)'),
-        (["--version", "x"], WRONG, "stderr", 'NAME: unbekanntes Argument "x" (Hilfe: NAME --help)'),
-        ([""], WRONG, "stderr", 'NAME: unbekanntes Argument "" (Hilfe: NAME --help)'),
+        (["-x"], WRONG, "stderr", 'NAME: unknown argument "-x" (help: NAME --help)'),
+        (["bild"], WRONG, "stderr", 'NAME: unknown argument "bild" (help: NAME --help)'),
+        (["--version", "x"], WRONG, "stderr", 'NAME: unknown argument "x" (help: NAME --help)'),
+        ([""], WRONG, "stderr", 'NAME: unknown argument "" (help: NAME --help)'),
         # An escape that would set the terminal's title and a bell, shown as their glyphs.
         (["a\x1b]0;T\x07b"], WRONG, "stderr",
-         'NAME: unbekanntes Argument "a←]0;T•b" (Hilfe: NAME --help)'),
+         'NAME: unknown argument "a←]0;T•b" (help: NAME --help)'),
         (["--screen=tv"], WRONG, "stderr",
-         'NAME: unbekannter Bildschirm "--screen=tv" (window oder terminal)'),
+         'NAME: unknown screen "--screen=tv" (window or terminal)'),
         (["--screen=window", "--version"], VERSION, "stdout", f"NAME {version}"),
     ]
 

@@ -93,9 +93,9 @@ def refused(capture, display, check):
 
 
 def help_shows_the_port(capture, display, built_in, check):
-    rows = [([], None, f"am Parallelport {built_in:#x}:", f"In force now: {built_in:#x}."),
-            (["--port", "0xdc00"], None, "am Parallelport 0xdc00:", "In force now: 0xdc00."),
-            ([], {"BITCAM_PORT": "2"}, "am Parallelport parport2:", "In force now: parport2.")]
+    rows = [([], None, f"on the parallel port {built_in:#x}:", f"In force now: {built_in:#x}."),
+            (["--port", "0xdc00"], None, "on the parallel port 0xdc00:", "In force now: 0xdc00."),
+            ([], {"BITCAM_PORT": "2"}, "on the parallel port parport2:", "In force now: parport2.")]
     for arguments, extra, first, second in rows:
         done = subprocess.run([capture, *arguments, "--help"], stdin=subprocess.PIPE,
                               capture_output=True, env=environment(display, extra), timeout=20)
@@ -103,7 +103,7 @@ def help_shows_the_port(capture, display, built_in, check):
         name = " ".join(arguments) or str(extra) or "plain"
         check(done.returncode == 0 and first in text and second in text,
               f"{name} --help: status {done.returncode}, {text[:300]!r}")
-        check(f"Ohne Port an\n{built_in:#x} wird" in text, f"{name} --help: no built-in base")
+        check(f"Without a\nport at {built_in:#x} the camera" in text, f"{name} --help: no built-in base")
 
 
 def make_locales(folder):

@@ -34,8 +34,9 @@ void prepareSdl(std::string_view programName) {
     SDL_LogSetOutputFunction(discardLog, nullptr);
 }
 
+// Everything but the sound driver, which the speaker leaves for the process end.
 void quitSdl() {
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~SDL_INIT_AUDIO);
 }
 
 QuietStderr::QuietStderr() : savedStderr_(::dup(STDERR_FILENO)) {

@@ -33,7 +33,8 @@ void fillWave(void* userdata, Uint8* stream, int lengthBytes) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker() {
+void SdlSpeaker::openOutput() {
+    tried_ = true;
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
@@ -45,10 +46,7 @@ SdlSpeaker::SdlSpeaker() {
     wanted.userdata = &wave_;
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
+    if (device_ == 0) return;
     wave_.sampleRate = obtained.freq;
     SDL_PauseAudioDevice(device_, 0);
 }
@@ -58,6 +56,7 @@ SdlSpeaker::~SdlSpeaker() {
 }
 
 void SdlSpeaker::on(std::uint16_t toneHz) {
+    if (!tried_) openOutput();
     wave_.toneHz.store(toneHz, std::memory_order_relaxed);
 }
 
@@ -69,7 +68,6 @@ void SdlSpeaker::close() {
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace pc

@@ -8,11 +8,14 @@
 
 namespace pc {
 
-// Opens the sound output at once, so that the first tone starts on time. Where there is no sound
-// output the speaker is silent, and nothing about the missing sound card reaches the console.
+// Opens the sound output at the first tone, so that a run without one never waits for a sound
+// driver; the tone then sounds for its whole length from the moment the output plays. Where there
+// is no sound output the speaker is silent, and nothing about the missing sound card reaches the
+// console. The sound driver itself stays until the process ends: taking it down waits for its
+// hot-plug thread's next wake-up, up to a tenth of a second, for nothing.
 class SdlSpeaker final : public Speaker {
 public:
-    SdlSpeaker();
+    SdlSpeaker() = default;
     ~SdlSpeaker() override;
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -29,7 +32,10 @@ public:
     };
 
 private:
+    void openOutput();
+
     Wave wave_;
+    bool tried_ = false;  // the output was asked for, whether or not it opened
     std::uint32_t device_ = 0;
 };
 

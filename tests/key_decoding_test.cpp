@@ -155,6 +155,28 @@ TEST(KeyDecoding, OnlyBytesThatCameTogetherMakeOneKey) {
     }
 }
 
+// capture's key commands as a terminal sends them: each arrives as its own byte, typed alone, after
+// an Escape typed before it, and in a line.
+TEST(KeyDecoding, CaptureKeysTypedOnATerminalArriveAsThemselves) {
+    struct Key {
+        const char* typed;  // UTF-8
+        std::uint8_t byte;
+    };
+    const Key commands[] = {{"q", 'q'},         {"a", 'a'}, {"Q", 'Q'}, {"A", 'A'},
+                            {" ", ' '},         {"g", 'g'}, {"9", '9'}, {"\xc3\x84", 0x8E},
+                            {"\xc3\x96", 0x99}, {"K", 'K'}, {"k", 'k'}, {"E", 'E'},
+                            {"v", 'v'}};
+    for (const Key& key : commands) {
+        EXPECT_EQ(decodeArrivals({{key.typed, 0}}, 1000), (Keys{key.byte})) << key.typed;
+        EXPECT_EQ(decodeArrivals({{"\x1b", 0}, {key.typed, 400}}, 1000), (Keys{27, key.byte}))
+            << "Escape, then " << key.typed;
+        pc::KeyDecoder line(true);
+        Keys keys;
+        line.feedLine(std::string("\x1b") + key.typed + "\n", keys);
+        EXPECT_EQ(keys, (Keys{27, key.byte, 13})) << "in a line: Escape, then " << key.typed;
+    }
+}
+
 // A line from the terminal's line editing comes whole, without the times of its keys.
 TEST(KeyDecoding, ALineKeepsEscapeAndALetterApart) {
     struct Case {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keys typed on a terminal: Escape and a letter typed apart stay two keys in the live view and at
-a prompt, while the two written in one go are Alt with the letter; sequences that give no key
-stop no picture and lose no key after them; the key that ends a film stays for the shell.
+a prompt, as the letter alone does, while the two written in one go are Alt with the letter, as
+the umlaut typed does; sequences that give no key stop no picture and lose no key after them;
+the key that ends a film stays for the shell.
 
 Usage: keys.py XSHOT CAPTURE PLAYER"""
 import contextlib
@@ -110,13 +111,16 @@ def escape_then_a(desk, binaries, scratch, check):
     check(stored == [], f"Escape and then a stored pictures: {stored}")
 
 
-def alt_a(desk, binaries, scratch, check):
-    with started(binaries["capture"], desk, scratch) as run:
-        before = live_view(run, desk)
-        run.type("\x1ba")
-        more_pictures(run, 2)
-        check(exposure_shown(run, desk) == before, "Alt+A changed the exposure time")
-        quit_capture(run, check)
+def automatic_mode_by(keys):
+    """A check that keys, written in one go, start the automatic mode and change nothing else."""
+    def starts(desk, binaries, scratch, check):
+        with started(binaries["capture"], desk, scratch) as run:
+            before = live_view(run, desk)
+            run.type(keys)
+            more_pictures(run, 2)
+            check(exposure_shown(run, desk) == before, f"{keys!r} changed the exposure time")
+            quit_capture(run, check)
+    return starts
 
 
 def escape_at_prompt(desk, binaries, scratch, check):
@@ -172,7 +176,9 @@ def film_ends_on_the_key_after(desk, binaries, scratch, check):
 
 ROWS = [
     ("live view: Escape, a pause, then a is a shorter exposure", escape_then_a),
-    ("live view: Escape and a in one go is the automatic mode", alt_a),
+    ("live view: Ä starts the automatic mode", automatic_mode_by("Ä")),
+    ("live view: Alt+A, Escape and a in one go, as Ä", automatic_mode_by("\x1ba")),
+    ("live view: Alt+Shift+A as Ä", automatic_mode_by("\x1bA")),
     ("prompt: Escape and a typed apart stay two characters", escape_at_prompt),
     ("automatic mode: sequences that give no key stop nothing", no_keys_in_automatic_mode),
     ("player: sequences that give no key end nothing; the key that does stays",

@@ -114,18 +114,22 @@ void noteCreated(const std::string& hostPath) {
     noteEntry(directoryIndex, lastPartOf(hostPath));
 }
 
+// The first entry of dir (in byte order) that differs from a DOS name component in letter case
+// only, else the name as built, for a file that is to be created.
+std::string entryInOtherCase(const std::string& dir, std::string_view cp437Name) {
+    const auto& entries = indexOf(dir.empty() ? "." : dir).entryByFoldedName;
+    const auto match = entries.find(foldedName(cp437Name));
+    return match == entries.end() ? utf8(cp437Name) : match->second;
+}
+
 // The entry of dir that a DOS name component stands for: the name itself where it exists,
-// else the first entry (in byte order) that differs from it in letter case only, else the
-// name as built, for a file that is to be created.
+// else the one in another letter case.
 std::string entryFor(const std::string& dir, std::string_view cp437Name) {
     std::string name = utf8(cp437Name);
     if (name == "." || name == "..") return name;
-    const std::string hostDir = dir.empty() ? "." : dir;
     struct stat status {};
-    if (::lstat((hostDir + '/' + name).c_str(), &status) == 0) return name;
-    const auto& entries = indexOf(hostDir).entryByFoldedName;
-    const auto match = entries.find(foldedName(cp437Name));
-    return match == entries.end() ? name : match->second;
+    if (::lstat(((dir.empty() ? "." : dir) + '/' + name).c_str(), &status) == 0) return name;
+    return entryInOtherCase(dir, cp437Name);
 }
 
 // The host holds no '/' and no NUL in a name. Such a name is no file there, and it must not
@@ -308,10 +312,14 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags,
     }
     // A file replaced under the name it has leaves its folder as it was: no look at the folder
     // before, nothing to note after.
-    file.hostPath = typedPathOf(files, dosName);
+    const auto [folder, name] = splitName(dosName);
+    const std::string dir = folderOf(files, folder);
+    file.hostPath = joined(dir, utf8(name));
     const int code = openAt(file, op, flags, found);
     if (code != errorCode::fileNotFound) return code;
-    std::string inOtherCase = hostPathOf(files, dosName);
+    // The open as typed found nothing under the name itself.
+    std::string inOtherCase =
+        name.empty() ? hostPathOf(files, dosName) : joined(dir, entryInOtherCase(dir, name));
     if (inOtherCase == file.hostPath) return code;
     file.hostPath = std::move(inOtherCase);
     return openAt(file, op, flags, found);

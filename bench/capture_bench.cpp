@@ -10,8 +10,8 @@
 #include "capture/sensor.h"
 #include "capture/series.h"
 #include "piclib/frames.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/pc.h"
-#include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
 #include "piclib/vga.h"
 

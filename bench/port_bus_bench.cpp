@@ -3,9 +3,9 @@
 
 #include "capture/sensor.h"
 #include "piclib/frames.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/parallel_port.h"
 #include "piclib/pc.h"
-#include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
 
 namespace {

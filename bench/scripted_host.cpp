@@ -12,8 +12,8 @@
 #include "piclib/codepage.h"
 #include "piclib/host/host_machine.h"
 #include "piclib/host/sdl_window.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/machine.h"
-#include "piclib/simulated_camera.h"
 
 namespace bench {
 namespace {

@@ -17,10 +17,10 @@
 #include "piclib/codepage.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
-#include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
 #include "player/player.h"
 

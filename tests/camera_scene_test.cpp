@@ -11,7 +11,7 @@
 #include "grey2bmp/grey2bmp.h"
 #include "grey_series_fixture.h"
 #include "piclib/formats.h"
-#include "piclib/simulated_camera.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
 
 using namespace grey_series_test;

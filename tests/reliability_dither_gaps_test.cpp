@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "piclib/simulated_camera.h"
+#include "piclib/host/simulated_camera.h"
 #include "player_fixture.h"
 #include "reliability_fixture.h"
 

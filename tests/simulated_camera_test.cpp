@@ -1,11 +1,13 @@
 // Tests of the simulated camera: its cells, their wiring and the scene in front of them.
-#include "piclib/simulated_camera.h"
+#include "piclib/host/simulated_camera.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -286,8 +288,7 @@ TEST(SimulatedCameraTest, EqualTimesGiveEqualPicturesAndTheSceneMoves) {
 TEST(SimulatedCameraTest, AHeldSceneIsTheSameAtAnyTime) {
     const auto heldPicture = [](std::uint64_t startUs) {
         FakeClock clock;
-        pc::SimulatedCamera camera(clock);
-        camera.holdStill(sceneUs / 1000);
+        pc::SimulatedCamera camera(clock, std::make_unique<pc::StudioScene>(sceneUs / 1000));
         clock.us = startUs;
         preset(camera, fullFrame);
         clock.us += 100'000;
@@ -370,3 +371,33 @@ TEST(SimulatedCameraTest, RightHalfSeesTheSceneFivePixelsFurtherRight) {
 }
 
 }  // namespace
+
+// A scene of its own in front of the real wiring: an "F" of full light on black, across the
+// seam, shows in the picture where the scene has it, the right half five scene columns on.
+class LetterScene final : public pc::CameraScene {
+public:
+    static bool inLetter(int x, int y) {
+        const bool stem = x >= 20 && x < 40 && y >= 40 && y < 200;
+        const bool top = x >= 20 && x < 110 && y >= 180 && y < 200;
+        const bool middle = x >= 20 && x < 80 && y >= 110 && y < 126;
+        return stem || top || middle;
+    }
+    double stillLight(int x, int y) const override { return inLetter(x, y) ? 1.0 : 0.0; }
+    std::optional<double> movingLight(int, int, std::uint64_t) override { return std::nullopt; }
+};
+
+TEST(SimulatedCameraTest, AScenePutInFrontShowsWhereItsLightFalls) {
+    FakeClock clock;
+    pc::SimulatedCamera camera(clock, std::make_unique<LetterScene>());
+    preset(camera, fullFrame);
+    clock.us += 1000;
+    const Picture picture = readOut(camera, fullFrame);
+    for (unsigned row = 0; row < fullFrame.count(); ++row) {
+        for (unsigned p = 0; p < pixelsPerRow; ++p) {
+            if (nearSeam(p)) continue;
+            const int x = static_cast<int>(p < 64 ? p : p + 5);
+            ASSERT_EQ(picture[row][p], LetterScene::inLetter(x, static_cast<int>(row)))
+                << "row " << row << ", pixel " << p;
+        }
+    }
+}

@@ -23,10 +23,10 @@
 #include "piclib/host/sdl_session.h"
 #include "piclib/host/sdl_speaker.h"
 #include "piclib/host/sdl_window.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/host/terminal.h"
 #include "piclib/host/terminal_charset.h"
 #include "piclib/host/terminal_screen.h"
-#include "piclib/simulated_camera.h"
 
 namespace pc {
 namespace {

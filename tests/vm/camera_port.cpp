@@ -25,11 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "piclib/host/simulated_camera.h"
 #include "piclib/machine.h"
 #include "piclib/parallel_port.h"
-#include "piclib/simulated_camera.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ private:
 // data lines turned to input float high, and the control register reads back what was written.
 class CameraPort {
 public:
-    explicit CameraPort(std::uint64_t heldAtMs) : camera_(clock_) { camera_.holdStill(heldAtMs); }
+    explicit CameraPort(std::uint64_t heldAtMs)
+        : camera_(clock_, std::make_unique<pc::StudioScene>(heldAtMs)) {}
 
     // The ioctl's result: 0 or an errno. in and out hold the bytes the command encodes.
     int ioctl(unsigned command, const void* in, void* out) {

@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "capture/capture.h"
+#include "piclib/host/simulated_camera.h"
 #include "piclib/machine.h"
-#include "piclib/simulated_camera.h"
 #include "piclib/testing/test_machine.h"
 
 namespace {
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
     }
     pc::testing::TestMachine machine;
     LateClock clock(machine.clock(), std::strtoull(argv[3], nullptr, 10));
-    pc::SimulatedCamera camera(clock);
-    camera.holdStill(std::strtoull(argv[2], nullptr, 10));
+    pc::SimulatedCamera camera(
+        clock, std::make_unique<pc::StudioScene>(std::strtoull(argv[2], nullptr, 10)));
     machine.attach(camera);
     machine.typeLine("");
     machine.typeLine("V");

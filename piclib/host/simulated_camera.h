@@ -2,17 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
+#include "piclib/host/camera_scene.h"
 #include "piclib/machine.h"
 
 namespace pc {
 
 // Each cell is charged by its preset and discharged by the light that falls on it until it is
-// read, so the time between preset and read-out decides its bit. The scene is deterministic in
-// time and made for the start exposure and its series: a step wedge of broad patches, a wall in
-// a smooth gradient with a ball crossing it, and fine detail.
+// read, so the time between preset and read-out decides its bit. The light comes from the scene
+// in front of the cells, the studio scene unless another is given.
 //
 // Time is the clock's, read once when a scan starts, plus one microsecond of bus time for every
 // port access, counted here: the accesses cost the host next to nothing, but on the real bus
@@ -20,13 +20,10 @@ namespace pc {
 class SimulatedCamera final : public ParallelDevice {
 public:
     explicit SimulatedCamera(Clock& clock);
+    SimulatedCamera(Clock& clock, std::unique_ptr<CameraScene> scene);
     void writeData(std::uint8_t value) override;
     void writeControl(std::uint8_t value) override;
     std::uint8_t readStatus() override;
-
-    // The ball stops where it stood at that moment, so that two pictures of the same exposure,
-    // taken on clocks that do not agree, show the same scene.
-    void holdStill(std::uint64_t atMs) { heldAtMs_ = atMs; }
 
 private:
     enum class Scan : std::uint8_t { none, preset, readOut };
@@ -42,6 +39,8 @@ private:
 
     Clock& clock_;
     const Layout& layout_;
+    std::unique_ptr<CameraScene> scene_;
+    std::vector<float> stillLight_;  // row byte * 256 + column byte: the scene's, per cell
     std::uint64_t clockUs_ = 0;      // the clock when the current scan started
     std::uint64_t busAccesses_ = 0;  // all port accesses so far, one microsecond each
     Scan scan_ = Scan::none;
@@ -52,10 +51,6 @@ private:
     bool cellSelected_ = false;  // a read-out cell drives the status line
 
     std::vector<std::uint64_t> presetUs_;  // row byte * 256 + column byte: when last charged
-
-    std::optional<std::uint64_t> heldAtMs_;
-    std::uint64_t ballStepMs_ = ~std::uint64_t{0};  // the time step of the ball's place below
-    double ballX_ = 0;
 };
 
 }  // namespace pc

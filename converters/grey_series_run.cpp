@@ -4,7 +4,6 @@
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
-#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "run_end/run_end.h"

@@ -1,7 +1,7 @@
 // The film frame on the screen, plane by plane.
 #include "film/film_frame.h"
 
-#include "piclib/machine.h"
+#include "piclib/pc.h"
 
 void showFilmFrame(const std::uint8_t* planeImages, bool halfFrame) {
     for (int p = 0; p < pc::planeCount; ++p) {

@@ -113,18 +113,6 @@ void installMachine(Machine& machine);
 Machine& machine();
 VgaScreen& screen();  // the installed machine's
 
-// The frame display writes the planes itself and says so here, as a video memory write does.
-// Neither is a resting point: the window takes the planes only before a wait, at a look for a
-// key, and at the end of a frame's display.
-void screenWritten();
-// A frame's display is finished: the window may take the planes now, at most about 60 times a
-// second.
-void frameDisplayed();
-// Whether the window would take the planes at the next resting point: a display that will be
-// drawn over before the window can see it may be left out, as long as the planes at that point
-// are the same as if it had been drawn.
-bool windowTakesNextPicture();
-
 // Input has ended: the program ends as on a break.
 inline constexpr int breakStatus = 255;
 // A drawing call found the graphics not started: "BGI Error: Graphics not initialized".

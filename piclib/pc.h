@@ -16,6 +16,20 @@ void CloseGraph();
 // Video memory at segment 0xA000: a byte goes into every plane enabled by the map mask.
 void videoWrite(std::uint16_t offsetBytes, const std::uint8_t* bytes, std::uint16_t count);
 
+// The window's resting points. The frame display writes the planes itself and says so with
+// screenWritten, as a video memory write does. Neither is a resting point: the window takes the
+// planes only before a wait, at a look for a key, and at the end of a frame's display.
+namespace pc {
+void screenWritten();
+// A frame's display is finished: the window may take the planes now, at most about 60 times a
+// second.
+void frameDisplayed();
+// Whether the window would take the planes at the next resting point: a display that will be
+// drawn over before the window can see it may be left out, as long as the planes at that point
+// are the same as if it had been drawn.
+bool windowTakesNextPicture();
+}  // namespace pc
+
 // I/O ports: 0x3C4/0x3C5 reach the VGA sequencer, the parallel port's three registers (from 0x278
 // unless the build sets another base) the device on it.
 void portOut(std::uint16_t port, std::uint8_t value);

@@ -1,7 +1,6 @@
 // The film player's passes: every frame is read from its file right before it is shown.
 #include "film/film_frame.h"
 #include "piclib/frames.h"
-#include "piclib/machine.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"

@@ -120,8 +120,9 @@ std::optional<std::uint8_t> HostKeyboard::waitKey() {
 
 std::optional<std::string> HostKeyboard::readLine() {
     if (terminal_.inKeyMode()) {
-        // Keys typed ahead belong to the line; taken now, before line editing would take them.
-        while (takeInput(0)) {
+        // Keys typed ahead belong to the line; taken now, before line editing would take them,
+        // and a sequence under way is decided while its bytes' times still tell.
+        while (takeInput(decoder_.unfinished() ? -1 : 0)) {
         }
         terminal_.lineMode();
     }

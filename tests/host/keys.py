@@ -60,6 +60,17 @@ def more_pictures(run, than):
     run.wait_for(f"more than {than} pictures", lambda: len(pictures(run)) > than)
 
 
+def still(run, what, quiet_s=1.0, timeout_s=15):
+    """Waits for a whole quiet_s without a new picture; a pass under way may still store one."""
+    counts = [len(pictures(run))]
+
+    def quiet():
+        time.sleep(quiet_s)
+        counts.append(len(pictures(run)))
+        return counts[-1] == counts[-2]
+    run.wait_for(what, quiet, timeout_s)
+
+
 @contextlib.contextmanager
 def started(binary, desk, scratch, files=None):
     """A run of binary on a terminal of its own, with the window on desk, in a fresh tree."""
@@ -149,10 +160,7 @@ def no_keys_in_automatic_mode(desk, binaries, scratch, check):
             run.wait_for(f"pictures going on after {sequence!r}",
                          lambda: len(pictures(run)) >= count + 3)
         run.type("Ö")
-        time.sleep(2)  # the pass under way when Ö came may still store its picture
-        count = len(pictures(run))
-        time.sleep(1)
-        check(len(pictures(run)) == count, "the automatic mode went on after Ö")
+        still(run, "the automatic mode's end after Ö")
         quit_capture(run, check)
 
 

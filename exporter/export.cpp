@@ -16,6 +16,8 @@
 #include "exporter/detail/output_file.h"
 #include "exporter/detail/picture_files.h"
 #include "exporter/detail/picture_folder.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 namespace {
 
@@ -34,15 +36,16 @@ std::string outputPath(const std::string& input, const ExportOptions& options,
 bool outputFolderUsable(const std::string& folder, std::ostream& err) {
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
-        complain(err, folder, errno == ENOENT ? "Ordner nicht gefunden" : reasonOf(errno));
+        complain(err, folder, errno == ENOENT ? pc::tr("folder not found") : reasonOf(errno));
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
-        complain(err, folder, "ist kein Ordner");
+        complain(err, folder, pc::tr("is no folder"));
         return false;
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        complain(err, folder, "hier darf nichts geschrieben werden: " + reasonOf(errno));
+        complain(err, folder,
+                 pc::formatted(pc::tr("nothing may be written here: %s"), reasonOf(errno).c_str()));
         return false;
     }
     return true;
@@ -53,7 +56,7 @@ template <typename Write>
 bool writeOutput(const std::string& path, bool replace, Write write, std::string& reason) {
     struct stat status {};
     if (!replace && ::lstat(path.c_str(), &status) == 0) {
-        reason = "gibt es schon (--force ersetzt es)";
+        reason = pc::tr("exists already (--force replaces it)");
         return false;
     }
     PendingOutput output;
@@ -67,7 +70,8 @@ template <typename Exists>
 std::string whereToRead(const std::string& name, Exists exists, std::ostream& err) {
     const std::optional<std::string> found = inPictureFolder(name, exists);
     if (!found) return name;
-    complain(err, name, "nicht im aktuellen Ordner, gelesen aus " + *found);
+    complain(err, name,
+             pc::formatted(pc::tr("not in the current folder, read from %s"), found->c_str()));
     return *found;
 }
 
@@ -101,14 +105,15 @@ class Progress {
 public:
     Progress(std::ostream& err, const std::string& path, int total)
         : err_(err),
-          label_(shownText(std::string(toolName) + ": " + path + ": Bild ")),
+          label_(shownText(pc::formatted(pc::tr("%s: %s: frame "), std::string(toolName).c_str(),
+                                         path.c_str()))),
           total_(total) {}
     ~Progress() {
         if (shown_) err_ << '\n';
     }
     void show(int frames) {
         if (total_ <= progressFromFrames) return;
-        err_ << '\r' << label_ << frames << localText(" von ") << std::max(frames, total_)
+        err_ << '\r' << label_ << frames << localText(pc::tr(" of ")) << std::max(frames, total_)
              << std::flush;
         shown_ = true;
     }
@@ -135,8 +140,7 @@ bool writeFilm(FilmRun& run, Picture frame, const ExportOptions& options, Progre
     }
 }
 
-bool exportFilm(ExportOptions options, std::ostream& out, std::ostream& err,
-                bool errIsTerminal) {
+bool exportFilm(ExportOptions options, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     const auto startsRun = [&](const std::string& baseName) {
         FilmRun probe(baseName, options.pictures);
         Picture first;
@@ -200,8 +204,8 @@ int withOutputChecked(int status, std::ostream& out, std::ostream& err) {
     const bool goodBefore = out.good();
     if (out.flush()) return status;
     const int error = errno;  // of the flush, where the stream had not failed before it
-    complain(err, "Standardausgabe",
-             goodBefore && error != 0 ? reasonOf(error) : "nicht ganz geschrieben");
+    complain(err, pc::tr("standard output"),
+             goodBefore && error != 0 ? reasonOf(error) : pc::tr("not written in full"));
     return status == 0 ? exportFailed : status;
 }
 

@@ -10,6 +10,7 @@
 #include "exporter/frame_pictures.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/host/messages.h"
 #include "piclib/picture_store.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool FilmRun::start(Picture& first, std::string& reason) {
     if (pictures_) {
         const std::uint32_t sizeField = got == sizeof header ? bmpFileSizeField(header) : 0;
         if (sizeField != halfMonoBmpSize && sizeField != fullMonoBmpSize) {
-            reason = "kein Einzelbild der Kamera, also kein Film aus Einzelbildern";
+            reason = pc::tr("no single picture of the camera, so no film of single pictures");
             return false;
         }
         halfFrame_ = sizeField == halfMonoBmpSize;
@@ -96,7 +97,7 @@ bool FilmRun::start(Picture& first, std::string& reason) {
     }
     // The frame is taken from this very read: read again, it may have changed in between.
     if (!complete(firstFile_)) {
-        reason = "unvollständig, also hat der Film kein Bild";
+        reason = pc::tr("incomplete, so the film has no frame");
         return false;
     }
     first = pictureRead();

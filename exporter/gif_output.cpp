@@ -6,6 +6,8 @@
 
 #include "exporter/detail/encoders.h"
 #include "exporter/detail/host_files.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 namespace {
 
@@ -22,8 +24,9 @@ int writeToFile(GifFileType* gif, const GifByteType* bytes, int count) {
 // rather than by giflib's guess at it.
 bool gifFailed(std::string& reason, int error) {
     const bool writeFailed = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_DISK_IS_FULL;
-    reason = std::string("GIF nicht geschrieben: ") +
-             (writeFailed && errno != 0 ? reasonOf(errno) : GifErrorString(error));
+    reason = pc::formatted(
+        pc::tr("GIF not written: %s"),
+        (writeFailed && errno != 0 ? reasonOf(errno) : std::string(GifErrorString(error))).c_str());
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 #include "piclib/unique_fd.h"
 
 namespace {
@@ -42,33 +44,33 @@ bool readUpTo(int fd, std::uint8_t* bytes, std::size_t count, std::size_t& got) 
 std::string reasonOf(int hostError) {
     switch (hostError) {
         case ENOENT:
-            return "Datei nicht gefunden";
+            return pc::tr("file not found");
         case EACCES:
         case EPERM:
-            return "keine Berechtigung";
+            return pc::tr("permission denied");
         case EISDIR:
-            return "ist ein Ordner";
+            return pc::tr("is a folder");
         case ENODEV:
-            return "ist keine gewöhnliche Datei";
+            return pc::tr("is no regular file");
         case ENOTDIR:
-            return "ein Teil des Pfades ist kein Ordner";
+            return pc::tr("a part of the path is no folder");
         case ENOSPC:
         case EDQUOT:
-            return "kein Platz mehr auf dem Datenträger";
+            return pc::tr("no space left on the disk");
         case EFBIG:
-            return "größer, als die Grenze für Dateien erlaubt (ulimit -f)";
+            return pc::tr("larger than the limit for files allows (ulimit -f)");
         case EBADF:
-            return "nicht zum Schreiben offen";
+            return pc::tr("not open for writing");
         case EROFS:
-            return "der Datenträger ist schreibgeschützt";
+            return pc::tr("the disk is read-only");
         case EMFILE:
         case ENFILE:
-            return "zu viele offene Dateien";
+            return pc::tr("too many open files");
         case ENAMETOOLONG:
-            return "Name zu lang";
+            return pc::tr("name too long");
         default:
-            return "Systemfehler " + std::to_string(hostError) + " (" + std::strerror(hostError) +
-                   ")";
+            return pc::formatted(pc::tr("system error %d (%s)"), hostError,
+                                 std::strerror(hostError));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <charconv>
 
 #include "exporter/detail/messages.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ const option longOptions[] = {
 };
 
 bool usageError(std::ostream& err, const std::string& text) {
-    err << shownText(std::string(toolName) + ": " + text + " (mehr mit --help)") << '\n';
+    err << shownText(pc::formatted(pc::tr("%s: %s (more with --help)"),
+                                   std::string(toolName).c_str(), text.c_str()))
+        << '\n';
     return false;
 }
 
@@ -60,19 +64,21 @@ bool takeOption(int code, const char* argument, ExportOptions& options, std::ost
             return true;
         case scaleCode:
             return readNumber(argument, 1, largestScale, options.enlargement.scale) ||
-                   usageError(err, "--scale nimmt eine ganze Zahl von 1 bis " +
-                                       std::to_string(largestScale) + ", nicht „" + argument + "“");
+                   usageError(err,
+                              pc::formatted(pc::tr("--scale takes a whole number from 1 to %d, "
+                                                   "not \u201c%s\u201d"),
+                                            largestScale, argument));
         case filmCode:
             options.filmName = argument;
-            return !options.filmName.empty() || usageError(err, "--film braucht einen Namen");
+            return !options.filmName.empty() || usageError(err, pc::tr("--film needs a name"));
         case picturesCode:
             options.pictures = true;
             return true;
         case delayCode:
             return readNumber(argument, 0, largestDelayMs, options.delayMs) ||
-                   usageError(err, "--delay nimmt Millisekunden von 0 bis " +
-                                       std::to_string(largestDelayMs) + ", nicht „" + argument +
-                                       "“");
+                   usageError(err, pc::formatted(pc::tr("--delay takes milliseconds from 0 to %d, "
+                                                        "not \u201c%s\u201d"),
+                                                 largestDelayMs, argument));
         case forceCode:
             options.force = true;
             return true;
@@ -92,14 +98,15 @@ bool consistent(const ExportOptions& options, bool delayGiven, std::ostream& err
     if (options.help || options.version) return true;
     const bool film = !options.filmName.empty();
     if (film && !options.files.empty()) {
-        return usageError(err, "--film nimmt keine weiteren Dateien");
+        return usageError(err, pc::tr("--film takes no further files"));
     }
-    if (!film && options.files.empty()) return usageError(err, "keine Datei angegeben");
+    if (!film && options.files.empty()) return usageError(err, pc::tr("no file given"));
     if (!film && (options.pictures || delayGiven)) {
-        return usageError(
-            err, std::string(options.pictures ? "--pictures" : "--delay") + " gilt nur mit --film");
+        return usageError(err, pc::formatted(pc::tr("%s holds only with --film"),
+                                             options.pictures ? "--pictures" : "--delay"));
     }
-    if (film && options.ditherFrames) return usageError(err, "--frames gilt nicht mit --film");
+    if (film && options.ditherFrames)
+        return usageError(err, pc::tr("--frames does not hold with --film"));
     return true;
 }
 
@@ -120,8 +127,9 @@ std::optional<ExportOptions> parseOptions(const std::vector<std::string>& args, 
     for (int code; (code = getopt_long(argc, argv.data(), ":ho:", longOptions, nullptr)) != -1;) {
         if (code == '?' || code == ':') {
             const std::string word = argv[optind - 1];
-            usageError(err, code == ':' ? word + " braucht einen Wert"
-                                        : "unbekannte Option „" + word + "“");
+            usageError(err, code == ':' ? pc::formatted(pc::tr("%s needs a value"), word.c_str())
+                                        : pc::formatted(pc::tr("unknown option \u201c%s\u201d"),
+                                                        word.c_str()));
             return std::nullopt;
         }
         delayGiven = delayGiven || code == delayCode;
@@ -133,41 +141,40 @@ std::optional<ExportOptions> parseOptions(const std::vector<std::string>& args, 
 }
 
 void writeHelp(std::ostream& out) {
-    out << localText(R"(Aufruf: bitcam-export [OPTIONEN] DATEI...
-        bitcam-export [OPTIONEN] --film NAME
-Gibt die Bilder der Kamera als PNG heraus und ihre Filme als GIF, das sich endlos wiederholt.
+    out << localText(pc::tr(R"(Usage: bitcam-export [OPTION...] FILE...
+       bitcam-export [OPTION...] --film NAME
+Gives the camera's pictures out as PNG and its films as GIF that repeats for ever.
 
-Jede DATEI wird zu DATEI.png, neben der DATEI oder im Ordner von -o:
-  NAMEnn.BMP  Einzelbild in Schwarz und Weiß, 16-Farben-Bild in seinen vier Graustufen
-  NAMEnn.3    Grauserie in vier Graustufen: die kürzeste Belichtung, die ein Pixel setzt,
-              entscheidet
-  NAMEnn.9    Ditherserie in zehn Graustufen nach derselben Regel über neun Belichtungen
-  NAMEnn.4    Filmbild in seinen vier Graustufen, wie player es zeigt
-Halb- oder Vollbild ergibt sich aus der Größe der Datei. Jede Bildzeile steht doppelt da,
-wie auf dem Bildschirm.
-Ein Name ohne Ordner, der hier fehlt, wird in ~/bitcam/bilder gesucht (in
-$BITCAM_HOME/bilder, wo das gesetzt ist); die Ausgabe kommt dann daneben.
+Each FILE becomes FILE.png, beside the FILE or in the folder of -o:
+  NAMEnn.BMP  single picture in black and white, 16-colour picture in its four greys
+  NAMEnn.3    grey series in four greys: the shortest exposure that sets a pixel decides
+  NAMEnn.9    dither series in ten greys by the same rule over nine exposures
+  NAMEnn.4    film frame in its four greys, as player shows it
+Half or full frame follows from the size of the file. Each picture row stands twice, as
+on the screen.
+A name without a folder that is not here is looked for in ~/bitcam/bilder (in
+$BITCAM_HOME/bilder where that is set); the output then goes beside it.
 
-Optionen:
-  -o, --output=ORDNER  die Ausgaben in den ORDNER schreiben
-      --frames         eine Ditherserie als ihre neun Aufnahmen nebeneinander
-      --square         jede Bildzeile einmal statt doppelt
-      --scale=N        um ganze Pixel vergrößern, N von 1 bis 8 (Vorgabe 1)
-      --film=NAME      die Filmbilder NAME00.4, NAME01.4, ... als NAME.gif, so weit
-                       player sie in einem Durchlauf zeigt
-      --pictures       mit --film: die Einzelbilder NAME00.BMP, NAME01.BMP, ...
-      --delay=MS       mit --film: Millisekunden zwischen zwei Bildern, 0 bis 32767
-                       (Vorgabe 100); das letzte Bild steht wie bei player 1 s länger
-      --force          vorhandene Ausgaben ersetzen
-  -h, --help           diese Hilfe zeigen
-      --version        die Version zeigen
+Options:
+  -o, --output=FOLDER  write the outputs into FOLDER
+      --frames         a dither series as its nine exposures side by side
+      --square         each picture row once instead of twice
+      --scale=N        enlarge by whole pixels, N from 1 to 8 (default 1)
+      --film=NAME      the film frames NAME00.4, NAME01.4, ... as NAME.gif, as far as
+                       player shows them in one pass
+      --pictures       with --film: the single pictures NAME00.BMP, NAME01.BMP, ...
+      --delay=MS       with --film: milliseconds between two frames, 0 to 32767
+                       (default 100); the last frame stands 1 s longer, as in player
+      --force          replace existing outputs
+  -h, --help           show this help
+      --version        show the version
 
-Eine Ausgabe entsteht unter einem vorläufigen Namen und bekommt ihren Namen erst, wenn sie
-ganz geschrieben ist.
-Exit-Status: 0 alles herausgegeben; 1 eine Datei war nicht zu lesen oder nicht zu
-schreiben (die anderen sind herausgegeben); 2 falscher Aufruf.
-Mehr im Handbuch: man bitcam-export
-)");
+An output is made under a temporary name and gets its name only when it is written in
+full.
+Exit status: 0 all given out; 1 a file could not be read or not be written (the others
+are given out); 2 wrong call.
+More in the manual: man bitcam-export
+)"));
 }
 
 void writeVersion(std::ostream& out) {

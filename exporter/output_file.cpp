@@ -13,6 +13,7 @@
 #include "exporter/detail/host_files.h"
 #include "exporter/export.h"
 #include "piclib/host/deadly_signals.h"
+#include "piclib/host/messages.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ bool PendingOutput::finish(bool replace, std::string& reason) {
         return false;
     }
     if (const int error = moveInto(temporaryPath_, path_, replace)) {
-        reason = error == EEXIST ? "gibt es schon (--force ersetzt es)" : reasonOf(error);
+        reason = error == EEXIST ? pc::tr("exists already (--force replaces it)") : reasonOf(error);
         discard();
         return false;
     }

@@ -11,6 +11,8 @@
 #include "exporter/frame_pictures.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 namespace {
 
@@ -19,14 +21,25 @@ enum class Kind { bmp, greySeries, ditherSeries, filmFrame };
 struct HeaderlessKind {
     Kind kind;
     std::string_view extension;
-    std::string_view none;  // for the user: "keine Grauserie"
+    // What the user is told of a file of the wrong size: its size, the sizes of half and full
+    // frames.
+    const char* wrongSize;
     int frames;
 };
 
 constexpr HeaderlessKind headerlessKinds[] = {
-    {Kind::greySeries, ".3", "keine Grauserie", 3},
-    {Kind::ditherSeries, ".9", "keine Ditherserie", ditherFrameCount},
-    {Kind::filmFrame, ".4", "kein Filmbild", filmPlaneCount},
+    {Kind::greySeries, ".3",
+     pc::trLater("%s are no grey series: a grey series has %zu bytes (half frames) or %zu (full "
+                 "frames)"),
+     3},
+    {Kind::ditherSeries, ".9",
+     pc::trLater("%s are no dither series: a dither series has %zu bytes (half frames) or %zu "
+                 "(full frames)"),
+     ditherFrameCount},
+    {Kind::filmFrame, ".4",
+     pc::trLater("%s are no film frame: a film frame has %zu bytes (half frames) or %zu (full "
+                 "frames)"),
+     filmPlaneCount},
 };
 
 constexpr std::size_t largestFile = ditherFrameCount * frameSize(false);
@@ -39,7 +52,7 @@ bool endsWithNoCase(std::string_view text, std::string_view end) {
 }
 
 std::string sizeText(std::size_t bytes) {
-    return std::to_string(bytes) + (bytes == 1 ? " Byte" : " Bytes");
+    return pc::formatted(pc::tr(bytes == 1 ? "%zu byte" : "%zu bytes"), bytes);
 }
 
 bool failed(std::string& reason, std::string text) {
@@ -65,14 +78,14 @@ bool readBmp(const std::vector<std::uint8_t>& bytes, std::size_t sizeBytes, Pict
             picture = colourPicture(bytes.data() + colour.size(), halfFrame);
             return true;
         }
-        if (bytes[0] != 'B' || bytes[1] != 'M') return failed(reason, "keine BMP-Datei");
-        return failed(reason, "kein Bild der Kamera: der BMP-Kopf ist keiner der Kamera-Programme");
+        if (bytes[0] != 'B' || bytes[1] != 'M') return failed(reason, pc::tr("no BMP file"));
+        return failed(reason, pc::tr("no picture of the camera: the BMP header is none of the "
+                                     "camera programs'"));
     }
-    return failed(reason, sizeText(sizeBytes) + " sind kein Bild der Kamera: ein Einzelbild hat " +
-                              std::to_string(halfMonoBmpSize) + " oder " +
-                              std::to_string(fullMonoBmpSize) + " Bytes, ein 16-Farben-Bild " +
-                              std::to_string(halfColourBmpSize) + " oder " +
-                              std::to_string(fullColourBmpSize));
+    return failed(reason, pc::formatted(pc::tr("%s are no picture of the camera: a single picture "
+                                               "has %u or %u bytes, a 16-colour picture %u or %u"),
+                                        sizeText(sizeBytes).c_str(), halfMonoBmpSize,
+                                        fullMonoBmpSize, halfColourBmpSize, fullColourBmpSize));
 }
 
 bool readHeaderless(const HeaderlessKind& kind, const std::vector<std::uint8_t>& bytes,
@@ -81,12 +94,8 @@ bool readHeaderless(const HeaderlessKind& kind, const std::vector<std::uint8_t>&
     const std::size_t half = kind.frames * frameSize(true);
     const std::size_t full = kind.frames * frameSize(false);
     if (sizeBytes != half && sizeBytes != full) {
-        // "keine Grauserie: eine Grauserie hat ...", "kein Filmbild: ein Filmbild hat ..."
-        const std::string_view one = kind.none.substr(1);
-        return failed(reason, sizeText(sizeBytes) + " sind " + std::string(kind.none) + ": " +
-                                  std::string(one) + " hat " + std::to_string(half) +
-                                  " Bytes (Halbbilder) oder " + std::to_string(full) +
-                                  " (Vollbilder)");
+        return failed(
+            reason, pc::formatted(pc::tr(kind.wrongSize), sizeText(sizeBytes).c_str(), half, full));
     }
     const bool halfFrame = sizeBytes == half;
     const std::uint8_t* frames = bytes.data();
@@ -115,12 +124,12 @@ bool readPictureFile(const std::string& path, const ReadChoices& choices, Pictur
     }
     const bool bmp = endsWithNoCase(path, ".BMP");
     if (!headerless && !bmp) {
-        return failed(reason, "unbekannte Dateiart: erwartet wird .BMP, .3, .9 oder .4");
+        return failed(reason, pc::tr("unknown kind of file: .BMP, .3, .9 or .4 is expected"));
     }
     std::vector<std::uint8_t> bytes;
     std::size_t sizeBytes = 0;
     if (!readHostFile(path, largestFile, bytes, sizeBytes, reason)) return false;
-    if (sizeBytes == 0) return failed(reason, "die Datei ist leer");
+    if (sizeBytes == 0) return failed(reason, pc::tr("the file is empty"));
     if (bmp) return readBmp(bytes, sizeBytes, picture, reason);
     return readHeaderless(*headerless, bytes, sizeBytes, choices, picture, reason);
 }

@@ -2,6 +2,8 @@
 #include <png.h>
 
 #include "exporter/detail/encoders.h"
+#include "piclib/host/formatted.h"
+#include "piclib/host/messages.h"
 
 bool writePng(const Picture& picture, const Enlargement& enlargement, std::FILE* file,
               std::string& reason) {
@@ -12,6 +14,6 @@ bool writePng(const Picture& picture, const Enlargement& enlargement, std::FILE*
     image.height = static_cast<png_uint_32>(enlargedRows(picture, enlargement));
     image.format = PNG_FORMAT_GRAY;
     if (png_image_write_to_stdio(&image, file, 0, greys.data(), 0, nullptr)) return true;
-    reason = std::string("PNG nicht geschrieben: ") + image.message;
+    reason = pc::formatted(pc::tr("PNG not written: %s"), image.message);
     return false;
 }

@@ -87,7 +87,7 @@ TEST(ExporterFilm, NumbersOfDitherSeriesArePassedOver) {
         late.write("hof01.4", filmFrame(halfFrame, 1));
         const ExportRun none = late.run({"--film", "hof"});
         EXPECT_EQ(none.status, 1) << what;
-        EXPECT_NE(none.err.find("hof00.4: Datei nicht gefunden"), std::string::npos) << none.err;
+        EXPECT_NE(none.err.find("hof00.4: file not found"), std::string::npos) << none.err;
         EXPECT_FALSE(std::filesystem::exists(late.path("hof.gif"))) << what;
     }
 }
@@ -136,7 +136,7 @@ TEST(ExporterFilm, LongFilmShowsItsProgressOnOneLine) {
     const ExportRun onTerminal = folder.run({"--film", "lang"}, true);
     ASSERT_EQ(onTerminal.status, 0) << onTerminal.err;
     EXPECT_EQ(std::count(onTerminal.err.begin(), onTerminal.err.end(), '\n'), 1);
-    EXPECT_NE(onTerminal.err.find("\rbitcam-export: lang.gif: Bild 101 von 101\n"),
+    EXPECT_NE(onTerminal.err.find("\rbitcam-export: lang.gif: frame 101 of 101\n"),
               std::string::npos)
         << onTerminal.err;
     EXPECT_EQ(readGif(folder.path("lang.gif")).frames.size(), 101u);

@@ -34,20 +34,20 @@ TEST(ExporterInput, BadFilesAreNamedWithTheReasonAndTheOthersStillExported) {
     Bytes shortBmp = singlePicture(true, 8);
     shortBmp.pop_back();
     const Case cases[] = {
-        {"missing", "weg00.3", std::nullopt, "weg00.3: Datei nicht gefunden"},
-        {"empty", "leer00.4", Bytes{}, "leer00.4: die Datei ist leer"},
+        {"missing", "weg00.3", std::nullopt, "weg00.3: file not found"},
+        {"empty", "leer00.4", Bytes{}, "leer00.4: the file is empty"},
         {"one byte short", "kurz00.3", shortSeries,
-         "kurz00.3: 6143 Bytes sind keine Grauserie: eine Grauserie hat 6144 Bytes (Halbbilder) "
-         "oder 12288 (Vollbilder)"},
+         "kurz00.3: 6143 bytes are no grey series: a grey series has 6144 bytes (half frames) or "
+         "12288 (full frames)"},
         {"one byte short picture", "kurz00.BMP", shortBmp,
-         "kurz00.BMP: 2109 Bytes sind kein Bild der Kamera: ein Einzelbild hat 2110 oder 4158 "
-         "Bytes, ein 16-Farben-Bild 8310 oder 16502"},
-        {"foreign, no BMP", "fremd00.BMP", pngFile(), "fremd00.BMP: keine BMP-Datei"},
+         "kurz00.BMP: 2109 bytes are no picture of the camera: a single picture has 2110 or 4158 "
+         "bytes, a 16-colour picture 8310 or 16502"},
+        {"foreign, no BMP", "fremd00.BMP", pngFile(), "fremd00.BMP: no BMP file"},
         {"foreign BMP", "anders00.BMP", foreignBmp,
-         "anders00.BMP: kein Bild der Kamera: der BMP-Kopf ist keiner der Kamera-Programme"},
+         "anders00.BMP: no picture of the camera: the BMP header is none of the camera programs'"},
         {"foreign kind", "bild.png", pngFile(),
-         "bild.png: unbekannte Dateiart: erwartet wird .BMP, .3, .9 oder .4"},
-        {"folder", "ordner00.9", std::nullopt, "ordner00.9: ist ein Ordner"},
+         "bild.png: unknown kind of file: .BMP, .3, .9 or .4 is expected"},
+        {"folder", "ordner00.9", std::nullopt, "ordner00.9: is a folder"},
     };
     for (const Case& c : cases) {
         ExportFolder folder;
@@ -74,10 +74,9 @@ TEST(ExporterInput, OutputFolderThatCannotBeWrittenGetsNothing) {
     };
     const Case cases[] = {
         {"read-only", "nur-lesen",
-         "nur-lesen: hier darf nichts geschrieben werden: keine "
-         "Berechtigung"},
-        {"missing", "fehlt", "fehlt: Ordner nicht gefunden"},
-        {"a file", "gut00.3", "gut00.3: ist kein Ordner"},
+         "nur-lesen: nothing may be written here: permission denied"},
+        {"missing", "fehlt", "fehlt: folder not found"},
+        {"a file", "gut00.3", "gut00.3: is no folder"},
     };
     for (const Case& c : cases) {
         ExportFolder folder;
@@ -113,7 +112,7 @@ TEST(ExporterInput, UnwritableFolderBesideOneInput) {
                                  std::filesystem::perm_options::add);
     const ExportRun run = folder.runUnprivileged({"fest/a00.3", "b00.3"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "bitcam-export: fest/a00.3.png: keine Berechtigung\n");
+    EXPECT_EQ(run.err, "bitcam-export: fest/a00.3.png: permission denied\n");
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"b00.3", "b00.3.png", "fest", "fest/a00.3"}));
 }
@@ -124,7 +123,7 @@ TEST(ExporterInput, ExistingOutputIsReplacedOnlyWithForce) {
     folder.write("a00.3.png", Bytes{'a', 'l', 't'});
     const ExportRun kept = folder.run({"a00.3"});
     EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.err, "bitcam-export: a00.3.png: gibt es schon (--force ersetzt es)\n");
+    EXPECT_EQ(kept.err, "bitcam-export: a00.3.png: exists already (--force replaces it)\n");
     EXPECT_EQ(folder.read("a00.3.png"), (Bytes{'a', 'l', 't'}));
 
     const ExportRun replaced = folder.run({"--force", "a00.3"});
@@ -144,15 +143,15 @@ TEST(ExporterInput, FilmWithoutAFrame) {
         {"no first film frame",
          {"--film", "hof"},
          {{"hof01.4", Bytes(8192)}},
-         "hof00.4: Datei nicht gefunden"},
+         "hof00.4: file not found"},
         {"first film frame short",
          {"--film", "hof"},
          {{"hof00.4", Bytes(8191)}},
-         "hof00.4: unvollständig, also hat der Film kein Bild"},
+         "hof00.4: incomplete, so the film has no frame"},
         {"first picture of another kind",
          {"--film", "hof", "--pictures"},
          {{"hof00.BMP", withHeader(colourBmpHeader(true), Bytes(8192))}},
-         "hof00.BMP: kein Einzelbild der Kamera, also kein Film aus Einzelbildern"},
+         "hof00.BMP: no single picture of the camera, so no film of single pictures"},
     };
     for (const Case& c : cases) {
         ExportFolder folder;
@@ -172,28 +171,28 @@ TEST(ExporterInput, CommandLine) {
         const char* firstLine;  // of the output, or of the message where the status is not 0
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Aufruf: bitcam-export [OPTIONEN] DATEI..."},
-        {{"-h"}, 0, "Aufruf: bitcam-export [OPTIONEN] DATEI..."},
+        {{"--help"}, 0, "Usage: bitcam-export [OPTION...] FILE..."},
+        {{"-h"}, 0, "Usage: bitcam-export [OPTION...] FILE..."},
         {{"--version"}, 0, "bitcam-export 0.1.0"},
-        {{}, 2, "bitcam-export: keine Datei angegeben (mehr mit --help)"},
-        {{"--bunt", "a00.3"}, 2, "bitcam-export: unbekannte Option „--bunt“ (mehr mit --help)"},
-        {{"a00.3", "--scale"}, 2, "bitcam-export: --scale braucht einen Wert (mehr mit --help)"},
+        {{}, 2, "bitcam-export: no file given (more with --help)"},
+        {{"--bunt", "a00.3"}, 2, "bitcam-export: unknown option “--bunt” (more with --help)"},
+        {{"a00.3", "--scale"}, 2, "bitcam-export: --scale needs a value (more with --help)"},
         {{"--scale", "0", "a00.3"},
          2,
-         "bitcam-export: --scale nimmt eine ganze Zahl von 1 bis 8, nicht „0“ (mehr mit --help)"},
+         "bitcam-export: --scale takes a whole number from 1 to 8, not “0” (more with --help)"},
         {{"--film", "hof", "--delay", "-5"},
          2,
-         "bitcam-export: --delay nimmt Millisekunden von 0 bis 32767, nicht „-5“ (mehr mit "
+         "bitcam-export: --delay takes milliseconds from 0 to 32767, not “-5” (more with "
          "--help)"},
         {{"--delay", "40", "a00.3"},
          2,
-         "bitcam-export: --delay gilt nur mit --film (mehr mit --help)"},
+         "bitcam-export: --delay holds only with --film (more with --help)"},
         {{"--film", "hof", "a00.3"},
          2,
-         "bitcam-export: --film nimmt keine weiteren Dateien (mehr mit --help)"},
+         "bitcam-export: --film takes no further files (more with --help)"},
         {{"--bunt\x1b[31m", "a00.3"},
          2,
-         "bitcam-export: unbekannte Option „--bunt←[31m“ (mehr mit --help)"},
+         "bitcam-export: unknown option “--bunt←[31m” (more with --help)"},
     };
     for (const Case& c : cases) {
         ExportFolder folder;
@@ -215,7 +214,7 @@ TEST(ExporterInput, NamesShowTheirControlBytesAsGlyphs) {
     const ExportRun run = folder.run({"a\x1b]0;T\ab00.3", "x\x1b[2J\ty00.3"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "a←]0;T•b00.3.png\n");
-    EXPECT_EQ(run.err, "bitcam-export: x←[2J○y00.3: Datei nicht gefunden\n");
+    EXPECT_EQ(run.err, "bitcam-export: x←[2J○y00.3: file not found\n");
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"a\x1b]0;T\ab00.3", "a\x1b]0;T\ab00.3.png"}));
 }
@@ -248,7 +247,7 @@ TEST(ExporterInput, OutputThatCannotBeWrittenEndsWithOne) {
         std::ostringstream err;
         EXPECT_EQ(runExport(args, out, err, false), exportFailed) << args[0];
         EXPECT_EQ(err.str(),
-                  "bitcam-export: Standardausgabe: kein Platz mehr auf dem Datenträger\n")
+                  "bitcam-export: standard output: no space left on the disk\n")
             << args[0];
     }
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"a00.3", "a00.3.png"}))

@@ -65,7 +65,7 @@ TEST(ExporterPictureFolder, ABareNameNotHereIsReadFromThePictureFolder) {
             EXPECT_TRUE(fs::exists(folder.path(c.written))) << c.what;
             EXPECT_NE(run.out.find(c.written), std::string::npos) << c.what << ": " << run.out;
         }
-        const std::string readFrom = "gelesen aus " + folder.path("home/bilder/");
+        const std::string readFrom = "read from " + folder.path("home/bilder/");
         EXPECT_EQ(run.err.find(readFrom) != std::string::npos, c.toldWhereRead)
             << c.what << ": " << run.err;
     }

@@ -1,4 +1,4 @@
-// The tool's messages: German, as the whole suite speaks, in the terminal's character set.
+// The tool's messages: in the user's language, in the terminal's character set.
 #pragma once
 
 #include <ostream>

@@ -83,7 +83,7 @@ def check_output(binary, folder, how, reason, check):
                               preexec_fn=prepare, timeout=30)
     err = done.stderr.decode()
     check(done.returncode == 1, f"status {done.returncode}; stderr {err!r}")
-    check(err == f"bitcam-export: Standardausgabe: {reason}\n", f"stderr {err!r}")
+    check(err == f"bitcam-export: standard output: {reason}\n", f"stderr {err!r}")
     with open(os.path.join(out, "bild00.4.png"), "rb") as made, \
             open(os.path.join(expected, "bild00.4.png"), "rb") as whole:
         check(made.read() == whole.read(), "the picture is not the one a plain run writes")
@@ -150,8 +150,8 @@ def main():
                                              verdict.checker(row)), row)
         row = "a file size limit that the film meets"
         verdict.run(lambda: check_size_limit(binary, base, fresh(out), verdict.checker(row)), row)
-        for how, reason in (("full", "kein Platz mehr auf dem Datenträger"),
-                            ("closed", "nicht zum Schreiben offen")):
+        for how, reason in (("full", "no space left on the disk"),
+                            ("closed", "not open for writing")):
             row = f"standard output {how}"
             verdict.run(lambda: check_output(binary, fresh(os.path.join(scratch, "bild")), how,
                                              reason, verdict.checker(row)), row)

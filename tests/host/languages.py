@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The texts the suite adds follow the locale, the dialogue does not: under a German and an
-English locale, a program's --help, the bitcam command's help and a host line on standard
-error come in that language, while the dialogue is the same German bytes under both.
+English locale, a program's --help, the bitcam command's help, a host line on standard error
+and the export tool's messages come in that language, while the dialogue is the same German bytes under both.
 
 Usage: languages.py BITCAM"""
 import os
@@ -13,10 +13,13 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from hostrun import Verdict, skip  # noqa: E402
 
-# Per locale: the help's first word, and the host's line after a name that Linux cannot hold.
+# Per locale: the help's first word, the host's line after a name that Linux cannot hold, and
+# the export tool's message for a file that is missing.
 LANGUAGES = {
-    "de_DE.UTF-8": ("Aufruf:", "Kein Dateiname unter Linux enthält einen Schrägstrich"),
-    "en_US.UTF-8": ("Usage:", "No file name on Linux holds a slash"),
+    "de_DE.UTF-8": ("Aufruf:", "Kein Dateiname unter Linux enthält einen Schrägstrich",
+                    "bitcam-export: weg00.3: Datei nicht gefunden\n"),
+    "en_US.UTF-8": ("Usage:", "No file name on Linux holds a slash",
+                    "bitcam-export: weg00.3: file not found\n"),
 }
 
 
@@ -42,7 +45,7 @@ def main():
     try:
         make_locales(scratch)
         dialogues = {}
-        for name, (usage, host_line) in LANGUAGES.items():
+        for name, (usage, host_line, export_message) in LANGUAGES.items():
             check = verdict.checker(name)
             environment = dict(os.environ, LOCPATH=scratch, LANG=name, LC_ALL="", LANGUAGE="",
                                BITCAM_HOME=os.path.join(scratch, "home"),
@@ -54,6 +57,10 @@ def main():
             status, out, err = run([os.path.join(os.path.dirname(bitcam), "bitcam-grey2film")],
                                    environment, b"x/y\n")
             check(status == 3 and host_line in err, f"status {status}, standard error {err!r}")
+            status, _, err = run([os.path.join(os.path.dirname(bitcam), "bitcam-export"),
+                                  os.path.join(scratch, "weg00.3")], environment)
+            check(status == 1 and err.endswith(export_message.replace("weg00.3", os.path.join(
+                scratch, "weg00.3"))), f"export: status {status}, standard error {err!r}")
             dialogues[name] = out
         german, english = dialogues.values()
         verdict.check("von welchen Dateien (NAME ohne Nummer)" in german,

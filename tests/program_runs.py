@@ -135,6 +135,10 @@ class ProgramRun:
     wrote (output, and what a failure tells of it); a wait polls every poll_s seconds."""
 
     poll_s = 0.05
+    # A wait's limit tells a hung program from a slow one, and a loaded machine may run several
+    # times slower than a quiet one: each limit that a run names is given this many times over.
+    # A run that goes well never meets a limit, so this costs it nothing.
+    patience = 3
 
     def __init__(self, binary, tree):
         self.name = os.path.basename(binary)
@@ -150,6 +154,7 @@ class ProgramRun:
 
     def wait_for(self, what, condition, timeout_s=10):
         """Polls until condition() gives a true value while the program runs, and returns it."""
+        timeout_s *= self.patience
         deadline = time.monotonic() + timeout_s
         while True:
             if self.process.poll() is not None:
@@ -172,6 +177,7 @@ class ProgramRun:
 
     def end(self, timeout_s=10):
         """Waits for the program's own end and returns its exit status."""
+        timeout_s *= self.patience
         try:
             return self.process.wait(timeout=timeout_s)
         except subprocess.TimeoutExpired:

@@ -27,7 +27,7 @@ from program_runs import RunSkipped as Skip  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 QEMU = "qemu-system-x86_64"
-GUEST_SECONDS = 150     # the longest a guest may run before it counts as hung
+GUEST_SECONDS = 450     # the longest a guest may run before it counts as hung, on a busy host
 HELD_AT_MS = 2000       # the simulated scene, held still with the ball in the middle
 EXPOSURE_US = 100_000   # capture's exposure time at its start
 LEAST_AGREEMENT = 0.95  # of the pixels of the guest's picture and the one taken in process

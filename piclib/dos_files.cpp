@@ -363,7 +363,7 @@ std::uint64_t nextBackupNumber(const std::string& hostPath) {
     return highest + 1;
 }
 
-void tell(const std::string& line) {
+void tell(const ToldLine& line) {
     if (const auto& tellUser = machine().files->tell) tellUser(line);
 }
 
@@ -371,8 +371,9 @@ std::string shown(const std::string& hostPath) {
     return std::filesystem::path(hostPath).lexically_normal().string();
 }
 
-void tellNotKept(const std::string& hostPath, const std::string& reason) {
-    tell("the earlier picture " + shown(hostPath) + " could not be kept, only replaced: " + reason);
+ToldLine notKept(const std::string& hostPath, const std::string& reason) {
+    return {trLater("the earlier picture %s could not be kept, only replaced: %s"),
+            {shown(hostPath), reason}};
 }
 
 // Once a run, with its first backup that stays.
@@ -380,25 +381,28 @@ void tellWhereBackupsLie(const std::string& backupPath) {
     bool& told = names().backupPlaceTold;
     if (told) return;
     told = true;
-    tell("earlier pictures are kept beside the new ones as NAME.~N~, the first as " +
-         shown(backupPath));
+    tell({trLater("earlier pictures are kept beside the new ones as NAME.~N~, the first as %s"),
+          {shown(backupPath)}});
 }
 
 enum class Keeping { kept, gone, notKept };
 
 // Moves the earlier file to the next free backup name, taken atomically: a name that another
 // program takes first is passed over. Moving needs no room on the disk and keeps the earlier
-// file whole whoever still writes it. Where it cannot be moved, reason says why.
-Keeping moveToBackup(DosFile& file, std::string& reason) {
+// file whole whoever still writes it. Where it cannot be moved, whyNot says why.
+Keeping moveToBackup(DosFile& file, ToldLine& whyNot) {
     for (std::uint64_t number = nextBackupNumber(file.hostPath);; ++number) {
         if (number == 0) {
-            reason = "no backup number is left above " + lastPartOf(file.hostPath) + ".~" +
-                     std::to_string(std::numeric_limits<std::uint64_t>::max()) + "~";
+            whyNot = {trLater("the earlier picture %s could not be kept, only replaced: no backup "
+                              "number is left above %s"),
+                      {shown(file.hostPath),
+                       lastPartOf(file.hostPath) + ".~" +
+                           std::to_string(std::numeric_limits<std::uint64_t>::max()) + "~"}};
             return Keeping::notKept;
         }
         std::string backup = file.hostPath + ".~" + std::to_string(number) + '~';
         if (injectedFault(backup, FileOp::create) != 0) {
-            reason = machine().files->lastFailure.reason;
+            whyNot = notKept(file.hostPath, machine().files->lastFailure.reason);
             return Keeping::notKept;
         }
         if (::renameat2(AT_FDCWD, file.hostPath.c_str(), AT_FDCWD, backup.c_str(),
@@ -409,7 +413,7 @@ Keeping moveToBackup(DosFile& file, std::string& reason) {
         }
         if (errno == EEXIST) continue;
         if (errno == ENOENT) return Keeping::gone;  // moved away by another program
-        reason = std::strerror(errno);
+        whyNot = notKept(file.hostPath, std::strerror(errno));
         return Keeping::notKept;
     }
 }
@@ -422,7 +426,7 @@ bool giveRoomBack(DosFile& file) {
     if (file.backupPath.empty() || (failure.hostError != ENOSPC && failure.hostError != EDQUOT))
         return false;
     if (::unlink(file.backupPath.c_str()) != 0) return false;
-    tellNotKept(file.hostPath, failure.reason);
+    tell(notKept(file.hostPath, failure.reason));
     file.backupPath.clear();
     return true;
 }
@@ -451,8 +455,8 @@ int replaceWithoutBackup(DosFile& file, const struct stat& earlierFile) {
 // The earlier file is open; it is kept as a backup where it may be, and replaced.
 int replaceEarlier(DosFile& file, Earlier earlier, const struct stat& earlierFile) {
     if (earlier == Earlier::kept) {
-        std::string reason;
-        switch (moveToBackup(file, reason)) {
+        ToldLine whyNot{};
+        switch (moveToBackup(file, whyNot)) {
             case Keeping::kept:
                 file.fd.reset();
                 return createNew(file);
@@ -460,7 +464,7 @@ int replaceEarlier(DosFile& file, Earlier earlier, const struct stat& earlierFil
                 file.fd.reset();
                 return nameTaken;
             case Keeping::notKept:
-                tellNotKept(file.hostPath, reason);
+                tell(whyNot);
                 break;
         }
     }
@@ -480,6 +484,20 @@ int writeWhole(DosFile& file, const std::uint8_t* bytes, std::size_t count,
 }
 
 }  // namespace
+
+std::string inWords(const char* message, const std::vector<std::string>& parts) {
+    std::string line;
+    std::size_t part = 0;
+    for (const char* c = message; *c != '\0'; ++c) {
+        if (c[0] == '%' && c[1] == 's' && part < parts.size()) {
+            line += parts[part++];
+            ++c;
+        } else {
+            line += *c;
+        }
+    }
+    return line;
+}
 
 std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
     if (!hostCanHold(dosName)) return {};

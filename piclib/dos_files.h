@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "piclib/unique_fd.h"
 
@@ -26,6 +27,17 @@ struct HostFailure {
     int hostError = 0;  // the errno it stands for
 };
 
+// A line that the file layer tells the user beside a store: a message in English, marked for
+// translation, with a "%s" for each of its parts, which fill them in order.
+struct ToldLine {
+    const char* message;
+    std::vector<std::string> parts;
+};
+
+// The line in words: message (the English one or its translation) with the parts in place of
+// its "%s" marks.
+std::string inWords(const char* message, const std::vector<std::string>& parts);
+
 struct FileSystem {
     std::string workDir = ".";  // the current directory that "..\bilder\" is relative to
     // Injected fault: returns the DOS code an operation on this host path fails with, or 0. It
@@ -34,7 +46,7 @@ struct FileSystem {
     std::function<int(const std::string& hostPath, FileOp op)> fault;
     HostFailure lastFailure;
     // Where the layer tells the user what it did beside a store: standard error on the host.
-    std::function<void(const std::string& line)> tell;
+    std::function<void(const ToldLine& line)> tell;
 };
 
 // The case-insensitive names of one directory, kept while the directory stays as it was: a run

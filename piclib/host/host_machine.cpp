@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "piclib/codepage.h"
 #include "piclib/dos_files.h"
@@ -95,9 +96,11 @@ struct HostMachine::Devices {
         hostStopper.programName = programName;
         hostStopper.files = &files;
         hostStopper.charset = &charset;
-        files.tell = [this](const std::string& line) {
-            charset.write(stderr, hostStopper.programName + ": " +
-                                      withControlGlyphs(tr(line.c_str())) + "\n");
+        files.tell = [this](const ToldLine& line) {
+            std::vector<std::string> parts;
+            for (const std::string& part : line.parts) parts.push_back(withControlGlyphs(part));
+            charset.write(stderr,
+                          hostStopper.programName + ": " + inWords(tr(line.message), parts) + "\n");
         };
         Keyboard* keyboardInUse = replacements.keyboard;
         if (!keyboardInUse) {

@@ -138,7 +138,9 @@ TestMachine::TestMachine(bool withPictureDirectory) : devices_(std::make_unique<
     std::filesystem::create_directory(d.root + "/work");
     if (withPictureDirectory) std::filesystem::create_directory(d.root + "/bilder");
     d.files.workDir = d.root + "/work";
-    d.files.tell = [&d](const std::string& line) { d.toldOnStandardError += line + '\n'; };
+    d.files.tell = [&d](const ToldLine& line) {
+        d.toldOnStandardError += inWords(line.message, line.parts) + '\n';
+    };
     installMachine(d.machine);
 }
 

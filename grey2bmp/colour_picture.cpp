@@ -11,7 +11,8 @@ void storeColourPicture(const std::uint8_t* picture, std::string_view name, bool
     pc::DosFile file;
     createChecked(std::string(name) + ".BMP", file);
     const auto& header = colourBmpHeader(halfFrame);
-    writeChecked(file, header.data(), header.size());
-    writeChecked(file, picture, colourPictureSize(halfFrame));
+    const pc::WritePart parts[] = {{header.data(), header.size()},
+                                   {picture, colourPictureSize(halfFrame)}};
+    writeChecked(file, parts);
     closeChecked(file);
 }

@@ -32,9 +32,7 @@ void convertSeries(const std::uint8_t* series, const std::string& sequence, bool
     seriesToPlanes(series, grey2film.planes, grey2film.halfFrame);
     pc::DosFile file;
     createChecked(grey2film.outName + sequence + ".4", file);
-    for (int p = 0; p < pc::planeCount; ++p) {
-        writeFrame(grey2film.planes + p * frameBufferSize, file, grey2film.halfFrame);
-    }
+    writeFrames(grey2film.planes, pc::planeCount, file, grey2film.halfFrame);
     closeChecked(file);
     if (display) displaySeries(series, sequence);
 }

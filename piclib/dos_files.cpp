@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -471,16 +472,49 @@ int replaceEarlier(DosFile& file, Earlier earlier, const struct stat& earlierFil
     return replaceWithoutBackup(file, earlierFile);
 }
 
-int writeWhole(DosFile& file, const std::uint8_t* bytes, std::size_t count,
-               std::size_t& bytesDone) {
-    const int code = transferAll(file, FileOp::write, count, bytesDone, [&](std::size_t done) {
-        return ::write(file.fd.get(), bytes + done, count - done);
-    });
-    if (code == 0 && bytesDone < count) {
-        return failed(errorCode::shortWrite, file.hostPath,
-                      shortBy("Wrote only", bytesDone, count));
+// Where a gathered write goes on: the part and the bytes of it already written.
+struct WriteCursor {
+    std::size_t part = 0;
+    std::size_t offset = 0;
+
+    void passWritten(std::span<const WritePart> parts, std::size_t end, std::size_t moved) {
+        for (;;) {
+            while (part < end && offset == parts[part].count) {
+                ++part;
+                offset = 0;
+            }
+            if (moved == 0 || part == end) return;
+            const std::size_t step = std::min(moved, parts[part].count - offset);
+            offset += step;
+            moved -= step;
+        }
     }
-    return code;
+};
+
+// Writes the parts from the cursor up to end, several a call; a partial call goes on from where
+// it stopped.
+int writeGathered(DosFile& file, std::span<const WritePart> parts, std::size_t end, WriteCursor& at,
+                  std::size_t& bytesDone) {
+    constexpr std::size_t partsPerCall = 8;
+    for (at.passWritten(parts, end, 0); at.part < end;) {
+        iovec pieces[partsPerCall];
+        int count = 0;
+        for (std::size_t k = at.part; k < end && count < static_cast<int>(partsPerCall); ++k) {
+            const std::size_t skip = k == at.part ? at.offset : 0;
+            pieces[count++] = {const_cast<std::uint8_t*>(parts[k].bytes) + skip,
+                               parts[k].count - skip};
+        }
+        const ssize_t moved = ::writev(file.fd.get(), pieces, count);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0) return hostFailure(errno, FileOp::write, file.hostPath);
+        if (moved == 0) {
+            return failed(errorCode::shortWrite, file.hostPath,
+                          shortBy("Wrote only", at.offset, parts[at.part].count));
+        }
+        bytesDone += static_cast<std::size_t>(moved);
+        at.passWritten(parts, end, static_cast<std::size_t>(moved));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -547,13 +581,26 @@ int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& 
 
 // What was written stays written; a write that puts fewer bytes than given fails.
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
-    int code = writeWhole(file, bytes, count, bytesDone);
-    if (code != 0 && giveRoomBack(file)) {
-        std::size_t more = 0;
-        code = writeWhole(file, bytes + bytesDone, count - bytesDone, more);
-        bytesDone += more;
+    const WritePart whole[] = {{bytes, count}};
+    return dosWriteParts(file, whole, bytesDone);
+}
+
+// The fault seam is asked once a part, as separate writes ask it, and the parts it lets through
+// go out together. Where the disk is full, a backup made by the create gives its room back once,
+// and the write goes on where it stopped, asking the seam again for the part it stopped in.
+int dosWriteParts(DosFile& file, std::span<const WritePart> parts, std::size_t& bytesDone) {
+    bytesDone = 0;
+    WriteCursor at;
+    while (at.part < parts.size()) {
+        std::size_t end = at.part;
+        int code = 0;
+        while (end < parts.size() && (code = injectedFault(file.hostPath, FileOp::write)) == 0) {
+            ++end;
+        }
+        if (const int writeCode = writeGathered(file, parts, end, at, bytesDone)) code = writeCode;
+        if (code != 0 && !giveRoomBack(file)) return code;
     }
-    return code;
+    return 0;
 }
 
 // The handle is given back even when the close fails. An interrupted close has still closed

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -96,6 +97,14 @@ int dosOpenToWrite(std::string_view dosName, DosFile& file);   // the same, for 
 int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier = Earlier::replaced);
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
+// Bytes that go into a file one after the other.
+struct WritePart {
+    const std::uint8_t* bytes;
+    std::size_t count;
+};
+// The parts in turn, as one dosWrite each would write them, with as few system calls as the
+// system takes: a part that fails leaves the parts before it written, with the same code.
+int dosWriteParts(DosFile& file, std::span<const WritePart> parts, std::size_t& bytesDone);
 int dosClose(DosFile& file);
 int dosFileSize(DosFile& file, std::uint32_t& sizeBytes);
 

@@ -17,18 +17,20 @@ constexpr int largestFrameCount = 9;
 // Where a stop happened: the operation and the file, so a user can find the cause.
 struct Place {
     std::string_view operation;
-    std::string path;  // the DOS path, or an open file's host path; code page 437
+    std::string path;                   // the DOS path, code page 437
+    const pc::DosFile* file = nullptr;  // or the open file, whose host path names it
 };
 
+// An open file's place is spelt in code page 437 only when there is a stop, not at every write.
 Place placeOf(std::string_view operation, const pc::DosFile& file) {
-    return {operation, cp437(file.hostPath)};
+    return {operation, {}, &file};
 }
 
 void check(int code, const Place& place) {
     if (code == 0) return;
     std::string text(place.operation);
     text += ' ';
-    text += place.path;
+    text += place.file ? cp437(place.file->hostPath) : place.path;
     runtimeError(code, text);
 }
 
@@ -56,9 +58,9 @@ void closeFile(pc::DosFile& file, const Place& place) {
     check(pc::dosClose(file), place);
 }
 
-void writeAll(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count, const Place& place) {
+void writeAll(pc::DosFile& file, std::span<const pc::WritePart> parts, const Place& place) {
     std::size_t written = 0;
-    check(pc::dosWrite(file, bytes, count, written), place);  // a short write fails with 101
+    check(pc::dosWriteParts(file, parts, written), place);  // a short write fails with 101
 }
 
 // A read without a count: fewer bytes than asked stop the program.
@@ -156,7 +158,16 @@ void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& byt
 }
 
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame) {
-    writeAll(file, frame, frameSize(halfFrame), placeOf("writeFrame", file));
+    writeFrames(frame, 1, file, halfFrame);
+}
+
+void writeFrames(const std::uint8_t* frames, int frameCount, pc::DosFile& file, bool halfFrame) {
+    const Place place = placeOf("writeFrame", file);
+    if (frameCount < 1 || frameCount > largestFrameCount) check(errorCode::outOfRange, place);
+    pc::WritePart parts[largestFrameCount];
+    for (int i = 0; i < frameCount; ++i)
+        parts[i] = {frames + i * frameBufferSize, frameSize(halfFrame)};
+    writeAll(file, {parts, static_cast<std::size_t>(frameCount)}, place);
 }
 
 void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame,
@@ -165,8 +176,8 @@ void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFra
     pc::DosFile file;
     createFile(file, place, earlier);
     const auto& header = monoBmpHeader(halfFrame);
-    writeAll(file, header.data(), header.size(), place);
-    writeAll(file, frame, frameSize(halfFrame), place);
+    const pc::WritePart parts[] = {{header.data(), header.size()}, {frame, frameSize(halfFrame)}};
+    writeAll(file, parts, place);
     closeFile(file, place);
     showStatus(std::string(name));
 }
@@ -205,8 +216,8 @@ std::uint32_t fileSizeChecked(pc::DosFile& file) {
     return sizeBytes;
 }
 
-void writeChecked(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count) {
-    writeAll(file, bytes, count, placeOf("write", file));
+void writeChecked(pc::DosFile& file, std::span<const pc::WritePart> parts) {
+    writeAll(file, parts, placeOf("write", file));
 }
 
 void closeChecked(pc::DosFile& file) {

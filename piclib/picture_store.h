@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& byt
 bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
                      bool halfFrame, int frameCount);
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame);
+// Frames 4096 bytes apart, as frame by frame writes would write them, with fewer system calls.
+void writeFrames(const std::uint8_t* frames, int frameCount, pc::DosFile& file, bool halfFrame);
 void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame,
                   pc::Earlier earlier = pc::Earlier::replaced);
 void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& bytesRead,
@@ -43,5 +46,6 @@ void createChecked(std::string_view name, pc::DosFile& file,
                    pc::Earlier earlier = pc::Earlier::replaced);
 void openChecked(std::string_view name, pc::DosFile& file);
 std::uint32_t fileSizeChecked(pc::DosFile& file);
-void writeChecked(pc::DosFile& file, const std::uint8_t* bytes, std::size_t count);
+// The parts in turn, as a checked write of each would write them.
+void writeChecked(pc::DosFile& file, std::span<const pc::WritePart> parts);
 void closeChecked(pc::DosFile& file);

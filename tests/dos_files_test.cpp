@@ -215,6 +215,58 @@ TEST(DosWrite, StopsAtAFullDiskAndKeepsWhatWasWritten) {
     EXPECT_EQ(kept, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 1000));
 }
 
+// Parts written together leave what writes of each in turn would: a disk that fills up in the
+// middle of one, or a fault at one, keeps every byte before it, and the seam is asked once a
+// part up to the one that fails.
+TEST(DosWriteParts, LeaveWhatWritesOfEachInTurnWould) {
+    struct Case {
+        const char* row;
+        rlim_t sizeLimit;  // 0: none
+        int faultAtPart;   // -1: none
+        std::size_t kept;
+        int code;
+        int asks;
+    };
+    const Case cases[] = {
+        {"all parts", 0, -1, 450, 0, 4},
+        {"disk full inside the first part", 60, -1, 60, 101, 4},
+        {"disk full at the end of the first part", 100, -1, 100, 101, 4},
+        {"disk full inside the third part", 250, -1, 250, 101, 4},
+        {"fault at the first part", 0, 0, 0, 101, 1},
+        {"fault at the third part", 0, 2, 100, 101, 3},
+        {"fault at the last part", 0, 3, 400, 101, 4},
+    };
+    std::vector<std::uint8_t> bytes(450);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+    const pc::WritePart parts[] = {{bytes.data(), 100},
+                                   {bytes.data() + 100, 0},
+                                   {bytes.data() + 100, 300},
+                                   {bytes.data() + 400, 50}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        TestMachine m;
+        pc::DosFile file;
+        ASSERT_EQ(pc::dosCreate("..\\bilder\\bild00.4", file), 0);
+        int asks = 0;
+        m.files().fault = [&](const std::string&, pc::FileOp op) {
+            if (op != pc::FileOp::write) return 0;
+            return asks++ == k.faultAtPart ? 101 : 0;
+        };
+        std::size_t written = 0;
+        {
+            support::FileSizeLimit limit;
+            if (k.sizeLimit != 0) limit.lower(k.sizeLimit);
+            EXPECT_EQ(pc::dosWriteParts(file, parts, written), k.code);
+        }
+        EXPECT_EQ(written, k.kept);
+        EXPECT_EQ(asks, k.asks);
+        EXPECT_EQ(pc::dosClose(file), 0);
+        std::ifstream in(m.pictureDir() + "/bild00.4", std::ios::binary);
+        const std::vector<std::uint8_t> kept(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(kept, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + k.kept));
+    }
+}
+
 TEST(DosRead, DeliversWhatTheFileStillHolds) {
     TestMachine m;
     makeFile(m.pictureDir() + "/bild00.3", 30);

@@ -96,8 +96,8 @@ inline void expectEveryBitCombinationAtEveryPixel(const std::uint8_t* series, bo
     for (int row = 0; row < rowsOf(halfFrame); ++row) {
         for (int p = 0; p < frameWidth; ++p) {
             seen[p % wordPixels][pixelBit(series, row, p) * 4 +
-                        pixelBit(series + frameBufferSize, row, p) * 2 +
-                        pixelBit(series + 2 * frameBufferSize, row, p)] = true;
+                                 pixelBit(series + frameBufferSize, row, p) * 2 +
+                                 pixelBit(series + 2 * frameBufferSize, row, p)] = true;
         }
     }
     for (const auto& combinations : seen) {

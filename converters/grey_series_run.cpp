@@ -4,6 +4,7 @@
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/numbered_run.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "run_end/run_end.h"
@@ -22,14 +23,21 @@ std::string seriesFileName(std::string_view seriesName, const std::string& seque
 // unless it has none and a dither series holds it.
 bool readNextSeries(std::string_view seriesName, long& number, std::uint8_t* series,
                     std::uint16_t& bytesRead, bool halfFrame) {
-    for (long next = number + 1;; ++next) {
-        const std::string numbered = std::string(seriesName) + sequenceText(next);
-        if (readFramesFound(numbered + ".3", series, bytesRead, halfFrame, seriesFrameCount)) {
-            number = next;
-            return true;
-        }
-        if (!isDitherGap(numbered, ".3")) return false;
+    const auto numbered = [seriesName](long n) {
+        return std::string(seriesName) + sequenceText(n);
+    };
+    long next = number + 1;
+    if (!nextInRun(
+            next,
+            [&](long n) {
+                return readFramesFound(numbered(n) + ".3", series, bytesRead, halfFrame,
+                                       seriesFrameCount);
+            },
+            [&](long n) { return isDitherGap(numbered(n), ".3"); })) {
+        return false;
     }
+    number = next;
+    return true;
 }
 
 // The prompt in white, right of the three frames of grey2bmp, so it shows in both modes.
@@ -50,7 +58,7 @@ std::string askSeriesName(std::string_view firstTitleLine, std::string_view seco
 }
 
 long firstSeriesNumber(std::string_view seriesName) {
-    const long first = nextInRun(seriesName, ".3", 0);
+    const long first = firstInRun(seriesName, ".3", 0);
     return first < 0 ? 0 : first;  // the open of NAME00.3 then says what is missing
 }
 

@@ -11,6 +11,7 @@
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 #include "piclib/host/messages.h"
+#include "piclib/numbered_run.h"
 #include "piclib/picture_store.h"
 
 namespace {
@@ -27,11 +28,11 @@ constexpr std::size_t bmpSizeFieldEnd = 6;
 FilmRun::FilmRun(std::string baseName, bool pictures)
     : baseName_(std::move(baseName)), pictures_(pictures) {}
 
-std::string FilmRun::pathOf(int number) {
+std::string FilmRun::pathOf(long number) {
     return pathOf(number, pictures_ ? ".BMP" : ".4");
 }
 
-std::string FilmRun::pathOf(int number, std::string_view extension) {
+std::string FilmRun::pathOf(long number, std::string_view extension) {
     const std::string path = baseName_ + sequenceText(number) + std::string(extension);
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) return path;
@@ -52,17 +53,12 @@ std::string FilmRun::pathOf(int number, std::string_view extension) {
     return asTyped.has_parent_path() ? (folder / match->second).string() : match->second;
 }
 
-// Grey and dither series share capture's counter: in a film of film frames, a number that a
-// dither series holds and no frame does is passed over, as the player passes over it.
-bool FilmRun::isDitherGap(int number) {
+// A gap of the run: in a film of film frames, a dither series there and no frame at all. A film
+// of single pictures has none, as in the player.
+bool FilmRun::isDitherGap(long number) {
     struct stat status {};
     return !pictures_ && ::stat(pathOf(number, ".9").c_str(), &status) == 0 &&
            ::stat(pathOf(number).c_str(), &status) != 0;
-}
-
-int FilmRun::frameNumberFrom(int number) {
-    while (isDitherGap(number)) ++number;
-    return number;
 }
 
 // A frame is complete when its last read gives a whole frame of the mode, as in the player.
@@ -106,8 +102,11 @@ bool FilmRun::start(Picture& first, std::string& reason) {
 }
 
 bool FilmRun::next(Picture& picture) {
-    number_ = frameNumberFrom(number_);
-    if (!complete(pathOf(number_++))) return false;
+    const bool taken = nextInRun(
+        number_, [this](long n) { return complete(pathOf(n)); },
+        [this](long n) { return isDitherGap(n); });
+    ++number_;
+    if (!taken) return false;
     picture = pictureRead();
     return true;
 }
@@ -120,13 +119,16 @@ Picture FilmRun::pictureRead() const {
 int FilmRun::countFrames() {
     const std::size_t needed =
         pictures_ ? monoHeaderSize + frameSize(halfFrame_) : filmPlaneCount * frameSize(halfFrame_);
-    int count = 0;
-    for (int number = 0;; number = frameNumberFrom(number + 1)) {
+    const auto whole = [this, needed](long n) {
         struct stat status {};
-        if (::stat(pathOf(number).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            static_cast<std::size_t>(status.st_size) < needed) {
-            return count;
-        }
+        return ::stat(pathOf(n).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+               static_cast<std::size_t>(status.st_size) >= needed;
+    };
+    if (!whole(0)) return 0;  // the run is the player's from 00, never past a gap there
+    int count = 1;
+    for (long number = 1; nextInRun(number, whole, [this](long n) { return isDitherGap(n); });
+         ++number) {
         ++count;
     }
+    return count;
 }

@@ -7,6 +7,7 @@
 #include "piclib/codepage.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/numbered_run.h"
 #include "piclib/pc.h"
 
 namespace {
@@ -115,12 +116,12 @@ bool isDitherGap(std::string_view numberedName, std::string_view extension) {
     return fileExists(numbered + ".9") && !fileExists(numbered + std::string(extension));
 }
 
-long nextInRun(std::string_view name, std::string_view extension, long number) {
-    for (;; ++number) {
-        const std::string numbered = std::string(name) + sequenceText(number);
-        if (fileExists(numbered + std::string(extension))) return number;
-        if (!fileExists(numbered + ".9")) return -1;
-    }
+long firstInRun(std::string_view name, std::string_view extension, long number) {
+    const auto numbered = [name](long n) { return std::string(name) + sequenceText(n); };
+    const bool found = nextInRun(
+        number, [&](long n) { return fileExists(numbered(n) + std::string(extension)); },
+        [&](long n) { return isDitherGap(numbered(n), extension); });
+    return found ? number : -1;
 }
 
 // Frame i goes to the buffer 4096 bytes after frame i - 1 in either mode; bytesRead keeps the

@@ -32,14 +32,13 @@ void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& byte
                  bool halfFrame);
 void readBmpHeader(std::string_view name, std::uint8_t* header);
 
-// Grey and dither series share capture's counter, so a dither series NAMEnn.9 leaves a gap in a
-// run of grey series and of the film frames made of them. A number is such a gap where a dither
-// series is there and no file of the extension at all: a file that is there but cannot be opened
-// is no gap. numberedName is the name with its number, without an extension.
+// Whether a number is a gap in the run of the extension (see numbered_run.h): a dither series is
+// there and no file of the extension at all. numberedName is the name with its number, without an
+// extension.
 bool isDitherGap(std::string_view numberedName, std::string_view extension);
-// The number of the run's next file of the extension from number on, past such gaps; -1 where a
+// The number of the run's first file of the extension from number on, past such gaps; -1 where a
 // number with neither file ends it.
-long nextInRun(std::string_view name, std::string_view extension, long number);
+long firstInRun(std::string_view name, std::string_view extension, long number);
 
 // Checked operations for a file written frame by frame: stop with the DOS code on failure.
 void createChecked(std::string_view name, pc::DosFile& file,

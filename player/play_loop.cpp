@@ -1,6 +1,7 @@
 // The film player's passes: every frame is read from its file right before it is shown.
 #include "film/film_frame.h"
 #include "piclib/frames.h"
+#include "piclib/numbered_run.h"
 #include "piclib/pc.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
@@ -57,18 +58,18 @@ void nextPicture() {
     ++player.sequenceNumber;
 }
 
+// A frame read whole is taken; the pass ends at one that is not, unless its number is a gap.
 void nextFilmFrame() {
-    for (;;) {
-        const std::string name = player.filmName + sequenceText(player.sequenceNumber);
-        readFrames(name + ".4", player.planeBuffers[1 - player.currentPlanes], player.bytesRead,
-                   player.halfFrame, pc::planeCount);
-        if (player.bytesRead == player.frameSize) {
-            player.currentPlanes = 1 - player.currentPlanes;
-            break;
-        }
-        if (!isDitherGap(name, ".4")) break;  // a dither series makes it a gap, not the end
-        ++player.sequenceNumber;
-    }
+    const auto numbered = [](long n) { return player.filmName + sequenceText(n); };
+    const bool taken = nextInRun(
+        player.sequenceNumber,
+        [&](long n) {
+            readFrames(numbered(n) + ".4", player.planeBuffers[1 - player.currentPlanes],
+                       player.bytesRead, player.halfFrame, pc::planeCount);
+            return player.bytesRead == player.frameSize;
+        },
+        [&](long n) { return isDitherGap(numbered(n), ".4"); });
+    if (taken) player.currentPlanes = 1 - player.currentPlanes;
     ++player.sequenceNumber;
 }
 

@@ -26,17 +26,16 @@ public:
     const std::string& firstFileName() const { return firstFile_; }
 
 private:
-    std::string pathOf(int number);
-    std::string pathOf(int number, std::string_view extension);
-    bool isDitherGap(int number);
-    int frameNumberFrom(int number);  // the first number from here that no dither series holds
+    std::string pathOf(long number);
+    std::string pathOf(long number, std::string_view extension);
+    bool isDitherGap(long number);
     bool complete(const std::string& path);  // reads the frame of path, whole or not
-    Picture pictureRead() const;              // the frame that complete read whole
+    Picture pictureRead() const;             // the frame that complete read whole
 
     std::string baseName_;
     bool pictures_;
     bool halfFrame_ = false;
-    int number_ = 0;
+    long number_ = 0;
     std::string firstFile_;
     std::vector<std::uint8_t> bytes_;  // the frame being read
     // The folder's names by their upper-case spelling, read once where a name is not found as

@@ -3,11 +3,11 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
 
 #include "exporter/detail/host_files.h"
 #include "exporter/frame_pictures.h"
+#include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 #include "piclib/host/messages.h"
@@ -15,11 +15,6 @@
 #include "piclib/picture_store.h"
 
 namespace {
-
-std::string folded(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
 
 constexpr std::size_t bmpSizeFieldEnd = 6;
 
@@ -38,19 +33,10 @@ std::string FilmRun::pathOf(long number, std::string_view extension) {
     if (::lstat(path.c_str(), &status) == 0) return path;
     const std::filesystem::path asTyped(path);
     const std::filesystem::path folder = asTyped.has_parent_path() ? asTyped.parent_path() : ".";
-    if (!folderRead_) {
-        folderRead_ = true;
-        std::error_code error;
-        for (std::filesystem::directory_iterator entries(folder, error), end;
-             !error && entries != end; entries.increment(error)) {
-            const std::string entry = entries->path().filename().string();
-            auto [place, added] = entryByFoldedName_.try_emplace(folded(entry), entry);
-            if (!added && entry < place->second) place->second = entry;  // the first in byte order
-        }
-    }
-    const auto match = entryByFoldedName_.find(folded(asTyped.filename().string()));
-    if (match == entryByFoldedName_.end()) return path;
-    return asTyped.has_parent_path() ? (folder / match->second).string() : match->second;
+    const std::string entry =
+        pc::otherCaseEntry(folderIndex_, folder.string(), asTyped.filename().string());
+    if (entry.empty()) return path;
+    return asTyped.has_parent_path() ? (folder / entry).string() : entry;
 }
 
 // A gap of the run: in a film of film frames, a dither series there and no frame at all. A film

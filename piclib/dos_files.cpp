@@ -93,16 +93,7 @@ void noteEntry(DirectoryIndex& index, const std::string& entry) {
 }
 
 const DirectoryIndex& indexOf(const std::string& dir) {
-    DirectoryIndex& directoryIndex = names().directory;
-    struct stat status {};
-    if (::stat(dir.c_str(), &status) != 0) {
-        directoryIndex = DirectoryIndex{};
-        return directoryIndex;
-    }
-    if (sameState(directoryIndex, dir, status)) return directoryIndex;
-    directoryIndex = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}};
-    forEachEntry(dir, [&](const std::string& entry) { noteEntry(directoryIndex, entry); });
-    return directoryIndex;
+    return refreshedIndex(names().directory, dir);
 }
 
 // A file this program created keeps the index of its directory up to date.
@@ -531,6 +522,27 @@ std::string inWords(const char* message, const std::vector<std::string>& parts) 
         }
     }
     return line;
+}
+
+const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir) {
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0) {
+        index = DirectoryIndex{};
+        return index;
+    }
+    if (sameState(index, dir, status)) return index;
+    index = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}};
+    forEachEntry(dir, [&](const std::string& entry) { noteEntry(index, entry); });
+    return index;
+}
+
+std::string otherCaseEntry(DirectoryIndex& index, const std::string& dir,
+                           const std::string& hostName) {
+    const std::string asDos = cp437(hostName);
+    if (utf8(asDos) != hostName) return {};
+    const auto& entries = refreshedIndex(index, dir).entryByFoldedName;
+    const auto match = entries.find(foldedName(asDos));
+    return match == entries.end() ? std::string{} : match->second;
 }
 
 std::string hostPathOf(const FileSystem& files, std::string_view dosName) {

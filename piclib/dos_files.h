@@ -59,6 +59,13 @@ struct DirectoryIndex {
     std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
 };
 
+// The index of dir, read afresh where the directory changed since; an unreadable one has none.
+const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir);
+// The entry of the host directory dir whose name differs from hostName in letter case only, as
+// the programs find their files (the first in byte order), kept in index; empty where none.
+std::string otherCaseEntry(DirectoryIndex& index, const std::string& dir,
+                           const std::string& hostName);
+
 // What the file layer remembers during one machine's run.
 struct NameCache {
     DirectoryIndex directory;

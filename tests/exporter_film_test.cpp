@@ -128,6 +128,20 @@ TEST(ExporterFilm, SinglePicturesTakeTheModeFromTheFirst) {
     }
 }
 
+// Names in another letter case are found as the player finds them, umlauts too: a film typed
+// as hügel plays HÜGEL00.4 and HÜGEL01.4.
+TEST(ExporterFilm, FilmFramesInOtherLettersAreFoundAsThePlayerFindsThem) {
+    ExportFolder folder;
+    for (int n = 0; n < 2; ++n)
+        folder.write("HÜGEL0" + std::to_string(n) + ".4", filmFrame(true, n));
+    const ExportRun run = folder.run({"--film", "hügel"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const GifFilmRead film = readGif(folder.path("hügel.gif"));
+    ASSERT_EQ(film.frames.size(), 2u);
+    for (int n = 0; n < 2; ++n)
+        expectFilmFrame(film.frames[n], true, n, "frame " + std::to_string(n));
+}
+
 // On a terminal a film of more than a hundred frames counts its frames on one line.
 TEST(ExporterFilm, LongFilmShowsItsProgressOnOneLine) {
     ExportFolder folder;

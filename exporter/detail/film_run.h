@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "exporter/picture.h"
+#include "piclib/dos_files.h"
 
 class FilmRun {
 public:
@@ -38,8 +38,7 @@ private:
     long number_ = 0;
     std::string firstFile_;
     std::vector<std::uint8_t> bytes_;  // the frame being read
-    // The folder's names by their upper-case spelling, read once where a name is not found as
-    // typed: the player finds an old BILD00.BMP under the name bild.
-    std::unordered_map<std::string, std::string> entryByFoldedName_;
-    bool folderRead_ = false;
+    // The folder's names in any letter case, read where a name is not found as typed: the player
+    // finds an old BILD00.BMP under the name bild.
+    pc::DirectoryIndex folderIndex_;
 };

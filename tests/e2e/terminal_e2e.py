@@ -61,39 +61,67 @@ def window_live_view(binaries, runs, desktop):
         capture.kill()
 
 
+class XtermSession:
+    """Capture started in xterm on an Xvfb screen of its own, without a display of its own, keys
+    typed into xterm as a user types them. terminal_id is the terminal xterm acts as: vt340 draws
+    sixel graphics, vt100 none."""
+
+    def __init__(self, capture, work, terminal_id):
+        for tool in ("xterm", "xdotool"):
+            if not shutil.which(tool):
+                raise RunSkipped(f"{tool} is not installed (scripts/setup-debian installs it)")
+        self.screen = XServer("800x600")
+        self.env = dict(os.environ, DISPLAY=self.screen.display)
+        # The default font's cells of 6x13 pixels: 108 columns and 39 lines hold the screen at
+        # its own size above the last line.
+        self.xterm = subprocess.Popen(
+            ["xterm", "-ti", terminal_id, "-geometry", "108x39+0+0", "-e", "env", "-u",
+             "DISPLAY", "TERM=xterm", capture], cwd=work, env=self.env, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "30", text], env=self.env, check=True)
+
+    def shot(self, xshot, path):
+        """Width, height and RGB bytes of the whole screen, kept at path."""
+        subprocess.run([xshot, path], env=self.env, check=True, timeout=10)
+        with open(path, "rb") as file:
+            return decode_png(file.read())
+
+    def ended(self):
+        return self.xterm.wait(timeout=10) == 0
+
+    def close(self):
+        if self.xterm.poll() is None:
+            self.xterm.kill()
+            self.xterm.wait()
+        self.screen.close()
+
+
+def wait_for_window_picture(session, xshot, window, shot):
+    """Until the window's picture stands in xterm's; False when it does not come."""
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        time.sleep(0.3)
+        width, height, rgb = session.shot(xshot, shot)
+        if picture_offset(window, width, tolerant_indices(rgb), height) is not None:
+            return True
+    return False
+
+
 def run_xterm(binaries, runs, desktop, verdict):
-    for tool in ("xterm", "xdotool"):
-        if not shutil.which(tool):
-            raise RunSkipped(f"{tool} is not installed (scripts/setup-debian installs it)")
     window = window_live_view(binaries, runs, desktop)
     tree = Tree(os.path.join(runs, "terminal-xterm"))
-    screen = XServer("800x600")
-    env = dict(os.environ, DISPLAY=screen.display)
-    # The default font's cells of 6x13 pixels: 108 columns and 39 lines hold the screen at its
-    # own size above the last line.
-    xterm = subprocess.Popen(["xterm", "-ti", "vt340", "-geometry", "108x39+0+0", "-e", "env",
-                              "-u", "DISPLAY", "TERM=xterm", binaries["capture"]],
-                             cwd=tree.work, env=env, stderr=subprocess.DEVNULL)
+    session = XtermSession(binaries["capture"], tree.work, "vt340")
     shot = os.path.join(tree.root, "xterm.png")
     try:
-        time.sleep(1)
-        subprocess.run(["xdotool", "type", "--delay", "30", "\nV\n"], env=env, check=True)
-        deadline, found = time.monotonic() + 20, None
-        while found is None and time.monotonic() < deadline:
-            time.sleep(0.3)
-            subprocess.run([binaries["xshot"], shot], env=env, check=True, timeout=10)
-            with open(shot, "rb") as file:
-                width, height, rgb = decode_png(file.read())
-            found = picture_offset(window, width, tolerant_indices(rgb), height)
-        verdict.check(found is not None,
+        session.type("\nV\n")
+        verdict.check(wait_for_window_picture(session, binaries["xshot"], window, shot),
                       f"the window's picture is not in xterm's (last screenshot: {shot})")
-        subprocess.run(["xdotool", "type", "--delay", "30", "E\n"], env=env, check=True)
-        verdict.check(xterm.wait(timeout=10) == 0, "xterm did not end with capture")
+        session.type("E\n")
+        verdict.check(session.ended(), "xterm did not end with capture")
     finally:
-        if xterm.poll() is None:
-            xterm.kill()
-            xterm.wait()
-        screen.close()
+        session.close()
 
 
 def tmux(socket, *arguments):

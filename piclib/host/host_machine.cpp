@@ -48,13 +48,18 @@ void explainFailure(const HostFailure& failure, int status, TerminalCharset& cha
                   withControlGlyphs(path.string()) + ": " + tr(failure.reason.c_str()) + "\n");
 }
 
-// After "BGI Error: Graphics not initialized", why the window did not open, on standard error.
-void explainNoWindow(const SdlWindow& window, int status, std::string_view programName,
-                     TerminalCharset& charset) {
-    if (status != graphicsNotInitializedStatus || window.whyNotOpened().empty()) return;
-    charset.write(
-        stderr, formatted(tr("%s: the window did not open: %s\n"), std::string(programName).c_str(),
-                          withControlGlyphs(window.whyNotOpened()).c_str()));
+// After "BGI Error: Graphics not initialized", why the window did not open, or why the terminal
+// could not take the screen, on standard error.
+void explainNoScreen(const SdlWindow& window, const TerminalScreen& terminal, int status,
+                     std::string_view programName, TerminalCharset& charset) {
+    if (status != graphicsNotInitializedStatus) return;
+    const bool inTerminal = !terminal.whyNotOpened().empty();
+    const std::string& why = inTerminal ? terminal.whyNotOpened() : window.whyNotOpened();
+    if (why.empty()) return;
+    const char* what = inTerminal ? tr("%s: the terminal cannot show the screen: %s\n")
+                                  : tr("%s: the window did not open: %s\n");
+    charset.write(stderr, formatted(what, std::string(programName).c_str(),
+                                    withControlGlyphs(why).c_str()));
 }
 
 // A program's end from inside it ends the process. The window's thread ends first, as SDL may
@@ -66,13 +71,14 @@ public:
         if (window) window->close();
         if (status == breakStatus) endOnFreshLine();
         explainFailure(files->lastFailure, status, *charset);
-        explainNoWindow(*window, status, programName, *charset);
+        explainNoScreen(*window, *terminal, status, programName, *charset);
         leaveHost();
         std::exit(status);
     }
 
     Display* screen = nullptr;
     SdlWindow* window = nullptr;
+    const TerminalScreen* terminal = nullptr;
     std::string programName;
     const FileSystem* files = nullptr;
     TerminalCharset* charset = nullptr;
@@ -110,6 +116,7 @@ struct HostMachine::Devices {
         terminalScreen.emplace(terminal ? &*terminal : nullptr, keys, consoleBehindScreen);
         chosenDisplay.emplace(replacements.screen, window, *terminalScreen);
         hostStopper.screen = &*chosenDisplay;
+        hostStopper.terminal = &*terminalScreen;
         machine.display = replacements.display ? replacements.display : &*chosenDisplay;
         machine.console = replacements.console ? replacements.console : &consoleBehindScreen;
         machine.keyboard = keyboardInUse;

@@ -59,7 +59,8 @@ bool ChosenDisplay::open() {
     if (current_) return current_->open();
     const bool terminal =
         choice_ == ScreenChoice::terminal ||
-        (choice_ == ScreenChoice::automatic && !desktopDisplaySet() && terminalCanDraw());
+        (choice_ == ScreenChoice::automatic && !desktopDisplaySet() &&
+         whyTerminalCannotDraw().empty());
     current_ = terminal ? &terminal_ : &window_;
     return current_->open();
 }

@@ -112,11 +112,14 @@ void ConsoleBehindScreen::release() {
     for (const Held& held : std::exchange(held_, {})) pass(held);
 }
 
-bool terminalCanDraw() {
+std::string whyTerminalCannotDraw() {
+    if (::isatty(STDIN_FILENO) != 1) return "standard input is no terminal";
+    if (::isatty(STDOUT_FILENO) != 1) return "standard output is no terminal";
     const char* term = std::getenv("TERM");
     const std::string_view name = term ? term : "";
-    return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1 && !name.empty() &&
-           name != "dumb";
+    if (name.empty()) return "TERM is not set";
+    if (name == "dumb") return "TERM=dumb draws nothing";
+    return {};
 }
 
 TerminalScreen::TerminalScreen(Terminal* terminal, KeyQueue& keys, ConsoleBehindScreen& console)
@@ -128,7 +131,8 @@ TerminalScreen::~TerminalScreen() {
 
 bool TerminalScreen::open() {
     if (mailbox_) return true;
-    if (!terminal_ || !terminalCanDraw()) return false;
+    whyNotOpened_ = terminal_ ? whyTerminalCannotDraw() : "its keyboard is replaced";
+    if (!whyNotOpened_.empty()) return false;
     terminal_->keyMode();
     // Asked on the alternate screen, which is cleared after the answers: a terminal that does not
     // know a question shows it as text there at worst, and the dialogue stays as it was.
@@ -142,6 +146,7 @@ bool TerminalScreen::open() {
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });
     if (!thread_.joinable()) {
         restoreScreen();
+        whyNotOpened_ = "its thread could not be started";
         return false;
     }
     console_.hold();

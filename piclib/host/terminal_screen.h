@@ -54,6 +54,8 @@ public:
     bool open() override;  // false where standard input or output is no terminal
     void show(const VgaScreen& screen) override;
     void close() override;
+    // After a failed open: why the terminal cannot show the screen; empty while none failed.
+    const std::string& whyNotOpened() const { return whyNotOpened_; }
 
 private:
     Terminal* terminal_;
@@ -61,9 +63,10 @@ private:
     ConsoleBehindScreen& console_;
     std::unique_ptr<WindowMailbox> mailbox_;  // there while the screen is open
     std::thread thread_;
+    std::string whyNotOpened_;
 };
 
-// Whether standard input and output are a terminal that can be drawn on.
-bool terminalCanDraw();
+// Why standard input and output are no terminal that can be drawn on; empty where they are one.
+std::string whyTerminalCannotDraw();
 
 }  // namespace pc

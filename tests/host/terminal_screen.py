@@ -2,9 +2,10 @@
 """The screen in the terminal over SSH-like conditions: a pseudo terminal, no display, a terminal
 that answers as a sixel terminal does. The picture goes to the alternate screen and comes back
 off it on every way out (a normal end, a run-time error whose report then stands on the normal
-screen, a break, a kill, a hang-up, Ctrl+\\), with the terminal's settings as they were found.
-A terminal that answers for kitty's protocol gets it; one that does not answer at all gets
-coloured symbols.
+screen, a break, a kill, a hang-up, Ctrl+\\), with the terminal's settings as they were found;
+Ctrl+Z gives the shell the normal screen while stopped, and the picture is drawn anew on going
+on. A terminal that answers for kitty's protocol gets it; one that does not answer at all gets
+coloured symbols. The grey series' screen of grey2bmp and the player's film are drawn too.
 
 Usage: terminal_screen.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import fcntl
@@ -43,15 +44,21 @@ START_LIVE_VIEW = live_view()
 NORMAL_END = [("type", "E"), ("line mode", None), ("type", "\n")]
 
 
+LINK = "link"  # a picture file that is a link out of the picture directory
+
+
 @dataclass
 class Row:
     name: str
     steps: list  # as in ways_out.py, and ("answer", bytes) once the terminal is asked,
-    #              ("signal", number) sent to the program
+    #              ("signal", number) sent to the program, ("drawn anew", None) until the
+    #              screen is taken again and drawn
     status: int
     after_screen: str = ""  # on the normal screen once the picture is gone
-    files: dict = field(default_factory=dict)
+    files: dict = field(default_factory=dict)  # pictures before the run: bytes, or LINK
     picture: str = SIXEL_START  # how the first picture begins
+    program: str = "capture"
+    takes: int = 1  # how often the alternate screen is taken
 
 
 ROWS = [
@@ -62,12 +69,30 @@ ROWS = [
         picture=SYMBOLS_START),
     Row("run-time error in the live view", START_LIVE_VIEW + [("type", " ")], 5,
         "Runtime error 005 at storePicture ..\\bilder\\bild00.BMP.",
-        files={"bild00.BMP": "link"}),
+        files={"bild00.BMP": LINK}),
     Row("Ctrl+C", START_LIVE_VIEW + [("type", "\x03")], hostrun.BREAK_STATUS),
     Row("a kill", START_LIVE_VIEW + [("signal", signal.SIGTERM)], hostrun.BREAK_STATUS),
     Row("a hang-up", START_LIVE_VIEW + [("signal", signal.SIGHUP)], hostrun.BREAK_STATUS),
     Row("Ctrl+\\", START_LIVE_VIEW + [("type", "\x1c")], -signal.SIGQUIT),
+    # The program leads a session of its own, so the kernel does not stop it (an orphaned group
+    # stops not); it gives the screen back and takes it again all the same.
+    Row("Ctrl+Z and on", START_LIVE_VIEW + [("type", "\x1a"), ("drawn anew", None)] + NORMAL_END,
+        0, takes=2),
+    Row("grey2bmp's screen", [("type", "grau\n"), ("answer", VT340_ATTRIBUTES),
+                              ("text", SIXEL_START), ("line mode", None), ("type", "\n")], 0,
+        files={"grau00.3": os.urandom(12288), "grau01.3": os.urandom(12288)},
+        program="grey2bmp"),
+    Row("the player's film", [("type", "film\n"), ("text", "Verzögerungszeit"), ("type", "0\n"),
+                              ("answer", VT340_ATTRIBUTES), ("text", SIXEL_START),
+                              ("key mode", None), ("type", " ")], 0,
+        files={"film00.4": os.urandom(16384), "film01.4": os.urandom(16384)},
+        program="player"),
 ]
+
+
+def drawn_anew(output):
+    return (output.count(ENTER_SCREEN) == 2
+            and output.rfind(SIXEL_START) > output.rfind(ENTER_SCREEN))
 
 
 def perform(run, steps):
@@ -81,6 +106,8 @@ def perform(run, steps):
             run.type(argument)
         elif what == "signal":
             os.kill(run.process.pid, argument)
+        elif what == "drawn anew":
+            run.wait_for("the picture drawn anew", lambda: drawn_anew(run.output()))
         elif what == "key mode":
             run.wait_for_key_mode()
         elif what == "line mode":
@@ -90,10 +117,13 @@ def perform(run, steps):
 def check_row(row, binaries, screen, scratch, check):
     tree = hostrun.Tree(os.path.join(scratch, row.name.replace(" ", "-")))
     for name, content in row.files.items():
-        with open(tree.picture("../outside.txt"), "wb") as outside:
-            outside.write(b"not a picture\n")
-        os.symlink("../outside.txt", tree.picture(name))
-    run = hostrun.TerminalRun(binaries["capture"], tree, None, env={"TERM": "xterm-256color"},
+        if content == LINK:
+            with open(tree.picture("../outside.txt"), "wb") as outside:
+                outside.write(b"not a picture\n")
+            os.symlink("../outside.txt", tree.picture(name))
+        else:
+            tree.put(name, content)
+    run = hostrun.TerminalRun(binaries[row.program], tree, None, env={"TERM": "xterm-256color"},
                               open_files=None)
     fcntl.ioctl(run.slave, termios.TIOCSWINSZ, WINDOW_SIZE)
     try:
@@ -106,11 +136,12 @@ def check_row(row, binaries, screen, scratch, check):
         left = output.rfind(LEAVE_SCREEN)
         check(0 <= entered < output.find(row.picture) < left,
               f"no picture between entering and leaving the alternate screen: {output!r}")
-        check(output.rfind(row.picture) < left and output.count(ENTER_SCREEN) == 1,
+        check(output.rfind(row.picture) < left and output.count(ENTER_SCREEN) == row.takes,
               "a picture after the normal screen came back")
         others = {SIXEL_START, KITTY_START} - {row.picture}
         check(not any(other in output for other in others), "pictures of another protocol")
-        check(output.find("(H)alb") < entered, "the dialogue is not on the normal screen")
+        check(output.find(row.steps[1][1] if row.program == "capture" else "\n") < entered,
+              "the dialogue is not on the normal screen")
         if row.after_screen:
             check(output.find(row.after_screen) > left,
                   f"{row.after_screen!r} is not on the normal screen: {output[left:]!r}")

@@ -85,6 +85,10 @@ ROWS = [
     Row("capture: no usable display", "capture", [("type", "\nV\n")], 1,
         NO_GRAPHICS + "capture: the window did not open: no display: DISPLAY is not set",
         display=False, env={"BITCAM_SCREEN": "window"}),
+    # The terminal asked for, where input comes from a pipe: no terminal to draw in.
+    Row("capture: the terminal asked for, input from a pipe", "capture", [], 1,
+        NO_GRAPHICS + "capture: the terminal cannot show the screen: standard input is no "
+        "terminal", piped="\nV\n", env={"BITCAM_SCREEN": "terminal"}),
     Row("capture: the display cannot be reached", "capture", [("type", "\nV\n")], 1,
         NO_GRAPHICS + "capture: the window did not open: the X display :97 could not be reached"
         " (SDL fell back to its offscreen driver, which shows no window)", display=":97"),

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <sixel.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>

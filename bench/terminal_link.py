@@ -1,6 +1,7 @@
 """The screen in the terminal over a slow link, for bench/run-report: capture's live view in a
 pseudo terminal that answers as a sixel terminal, its output read no faster than 1 Mbit/s, as an
 SSH link would carry it; beside it, the same store key in the window under Xvfb."""
+import datetime
 import fcntl
 import os
 import select
@@ -22,6 +23,7 @@ VT340_ATTRIBUTES = b"\x1b[?63;1;2;4;6;9;15;22c"
 WINDOW_SIZE = struct.pack("HHHH", 31, 80, 640, 496)
 PICTURE_GOAL_S = 5        # live-view pictures a second
 PICTURE_BYTES_GOAL = 16 * 1024
+SECTION = "## The screen in the terminal over a slow link"
 
 
 def fresh_tree(root, name):
@@ -167,11 +169,26 @@ def window_session(capture, root, display):
             process.wait()
 
 
-def measure(capture, display):
+def measure(capture, display, source):
+    """The figures, with the moment, the load and the source they were measured at."""
+    load = os.getloadavg()
     with tempfile.TemporaryDirectory(prefix="bitcam-link-") as root:
         figures = terminal_session(capture, Path(root))
         figures["window_latencies"] = window_session(capture, Path(root), display)
+    figures["when"] = (f"{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, "
+                       f"load average {load[0]:.1f}, {source}")
     return figures
+
+
+def replace_section(report, lines):
+    """The report's text with this section in place of the one it had, or added at its end."""
+    text = report.read_text() if report.exists() else ""
+    at = text.find(SECTION)
+    if at >= 0:
+        following = text.find("\n## ", at + len(SECTION))
+        rest = text[following + 1:] if following >= 0 else ""
+        text = text[:at].rstrip("\n") + ("\n\n" + rest if rest else "")
+    return text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
 
 
 def report(figures):
@@ -193,16 +210,17 @@ def report(figures):
          f"within one pass ({pass_s * 1e3:.0f} ms) of the window's {window_key_s * 1e3:.0f} ms",
          key_s <= window_key_s + pass_s),
     ]
-    lines = ["## The screen in the terminal over a slow link", "",
+    lines = [SECTION, "",
              "Capture's live view (full frames, the simulated camera, exposure 100 ms) drawn in a "
              "pseudo terminal that answers as a VT340 with sixel graphics, 80 columns and 31 lines "
              "of 8x16 pixels, so the screen is sent at its own size. The benchmark reads the "
-             f"terminal's output no faster than 1 Mbit/s ({LINK_BYTES_S:,} bytes a second, "
-             f"carried: {figures['carried_bytes_s']:,.0f}), so the program meets a full "
-             "terminal buffer as on a slow SSH link. A picture is counted once its image has "
+             f"terminal's output no faster than 1 Mbit/s ({LINK_BYTES_S:,} bytes a second; the "
+             f"run used {figures['carried_bytes_s']:,.0f} on average), so a program that sent "
+             "more would meet a full terminal buffer as on a slow SSH link. A picture is counted once its image has "
              f"crossed the link whole, over {LIVE_S} s of the live view after its first, whole "
              "screen. The store key is timed from its byte to the picture's file, here and in "
-             "the window under Xvfb.", "",
+             f"the window under Xvfb. Measured {figures.get('when', 'with the rest of the report')}.",
+             "",
              "| figure | over the link | goal |", "|---|---|---|"]
     misses = []
     for what, value, goal, met in rows:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "piclib/host/key_decoding.h"
+#include "piclib/host/messages.h"
 #include "piclib/host/signal_free_thread.h"
 #include "piclib/host/terminal_abilities.h"
 #include "piclib/host/terminal_painter.h"
@@ -113,12 +114,12 @@ void ConsoleBehindScreen::release() {
 }
 
 std::string whyTerminalCannotDraw() {
-    if (::isatty(STDIN_FILENO) != 1) return "standard input is no terminal";
-    if (::isatty(STDOUT_FILENO) != 1) return "standard output is no terminal";
+    if (::isatty(STDIN_FILENO) != 1) return tr("standard input is no terminal");
+    if (::isatty(STDOUT_FILENO) != 1) return tr("standard output is no terminal");
     const char* term = std::getenv("TERM");
     const std::string_view name = term ? term : "";
-    if (name.empty()) return "TERM is not set";
-    if (name == "dumb") return "TERM=dumb draws nothing";
+    if (name.empty()) return tr("TERM is not set");
+    if (name == "dumb") return tr("TERM=dumb draws nothing");
     return {};
 }
 
@@ -131,7 +132,7 @@ TerminalScreen::~TerminalScreen() {
 
 bool TerminalScreen::open() {
     if (mailbox_) return true;
-    whyNotOpened_ = terminal_ ? whyTerminalCannotDraw() : "its keyboard is replaced";
+    whyNotOpened_ = terminal_ ? whyTerminalCannotDraw() : tr("its keyboard is replaced");
     if (!whyNotOpened_.empty()) return false;
     terminal_->keyMode();
     // Asked on the alternate screen, which is cleared after the answers: a terminal that does not
@@ -146,7 +147,7 @@ bool TerminalScreen::open() {
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });
     if (!thread_.joinable()) {
         restoreScreen();
-        whyNotOpened_ = "its thread could not be started";
+        whyNotOpened_ = tr("its thread could not be started");
         return false;
     }
     console_.hold();

@@ -111,25 +111,29 @@ std::string numberRanges(const std::vector<PictureFile>& files) {
     return text;
 }
 
+std::string groupText(const std::string& base, const NameGroup& group) {
+    std::time_t oldest = 0;
+    std::time_t newest = 0;
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [kind, files] : group.kinds) {
+        for (const PictureFile& file : files) {
+            if (oldest == 0 || file.modified < oldest) oldest = file.modified;
+            newest = std::max(newest, file.modified);
+        }
+        const KindText& kindText = textOf(kind);
+        rows.push_back({kindText.extension, pc::tr(kindText.label), numberRanges(files),
+                        modesOf(files), pc::formatted(pc::tr("for %s"), kindText.becomes)});
+    }
+    return pc::formatted(pc::tr("%s  (%s to %s)\n"), base.c_str(), dateText(oldest).c_str(),
+                         dateText(newest).c_str()) +
+           columns(rows, "  ");
+}
+
 std::string groupedText(const PictureFolder& folder) {
     std::string text;
     for (const auto& [base, group] : folder.names) {
-        std::time_t oldest = 0;
-        std::time_t newest = 0;
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& [kind, files] : group.kinds) {
-            for (const PictureFile& file : files) {
-                if (oldest == 0 || file.modified < oldest) oldest = file.modified;
-                newest = std::max(newest, file.modified);
-            }
-            const KindText& kindText = textOf(kind);
-            rows.push_back({kindText.extension, pc::tr(kindText.label), numberRanges(files),
-                            modesOf(files), pc::formatted(pc::tr("for %s"), kindText.becomes)});
-        }
         if (!text.empty()) text += "\n";
-        text += pc::formatted(pc::tr("%s  (%s to %s)\n"), base.c_str(), dateText(oldest).c_str(),
-                              dateText(newest).c_str());
-        text += columns(rows, "  ");
+        text += groupText(base, group);
     }
     return text;
 }

@@ -9,6 +9,10 @@
 // Numbers as ranges, so that gaps show: 00-03, 05, 07-09.
 std::string numberRanges(const std::vector<PictureFile>& files);
 
+// One base name's block: the name with the dates of its oldest and newest file, then its kinds
+// with their numbers, modes and what each can become. Local times.
+std::string groupText(const std::string& base, const NameGroup& group);
+
 // For each base name its kinds with their numbers, modes and what each can become, and the
 // dates of its oldest and newest file. Local times.
 std::string groupedText(const PictureFolder& folder);

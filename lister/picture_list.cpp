@@ -86,8 +86,8 @@ PictureFolder readPictureFolder(const std::string& folder) {
     std::error_code error;
     std::vector<std::pair<std::string, std::vector<NameParts>>> candidates;
     std::map<std::string, int> shared;  // how many files could have each base name
-    for (std::filesystem::directory_iterator entries(folder, error), end;
-         !error && entries != end; entries.increment(error)) {
+    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+         entries.increment(error)) {
         const std::string name = entries->path().filename().string();
         std::vector<NameParts> splits = possibleSplits(name);
         if (splits.empty()) continue;
@@ -99,15 +99,19 @@ PictureFolder readPictureFolder(const std::string& folder) {
         return result;
     }
     for (const auto& [name, splits] : candidates) {
-        const NameParts& parts = *std::max_element(
-            splits.begin(), splits.end(), [&](const NameParts& a, const NameParts& b) {
-                return shared[a.base] < shared[b.base];
-            });
+        const NameParts& parts = *std::max_element(splits.begin(), splits.end(),
+                                                   [&](const NameParts& a, const NameParts& b) {
+                                                       return shared[a.base] < shared[b.base];
+                                                   });
         struct stat status {};
         const std::string path = folder + "/" + name;
         if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-        PictureFile file{name, PictureKind::singlePicture, PictureMode::unknown, parts.number,
-                         static_cast<long long>(status.st_size), status.st_mtime};
+        PictureFile file{name,
+                         PictureKind::singlePicture,
+                         PictureMode::unknown,
+                         parts.number,
+                         static_cast<long long>(status.st_size),
+                         status.st_mtime};
         classify(file, parts.extension);
         result.names[parts.base].kinds[file.kind].push_back(file);
     }

@@ -1,15 +1,17 @@
 // bitcam list: a picture directory with every kind, gaps, both modes and names that end in
 // digits, grouped by name and listed file by file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "lister/list_text.h"
 #include "lister/picture_list.h"
+#include "lister/previews.h"
 #include "piclib/formats.h"
 #include "tests/support.h"
 
@@ -73,8 +75,8 @@ TEST_F(PictureFolderFixture, NamesAreGroupedWithTheirKindsNumbersModesAndDates) 
     put("BILD00.BMP", fullMonoBmpSize, 10);
     put("BILD01.BMP", fullMonoBmpSize, 11);
     put("bild1099.3", 2 * halfGreySeriesSize, 12);  // bild1 and 099? No: bild10 and 99
-    put("bild1000.4", 5, 13);                        // bild10 and 00, of no size a program writes
-    put("hof07.3", 2 * halfGreySeriesSize, 607);     // the other mode among the half frames
+    put("bild1000.4", 5, 13);                       // bild10 and 00, of no size a program writes
+    put("hof07.3", 2 * halfGreySeriesSize, 607);    // the other mode among the half frames
     put("notes.txt", 3, 0);
     put("hof.3", 3, 0);
 
@@ -104,6 +106,37 @@ TEST_F(PictureFolderFixture, NamesAreGroupedWithTheirKindsNumbersModesAndDates) 
               "BILD00.BMP  single pictures     full frame    4158 bytes   2026-12-20 00:10\n"
               "BILD01.BMP  single pictures     full frame    4158 bytes   2026-12-20 00:11\n"
               "bild1000.4  film frames         size unknown  5 bytes      2026-12-20 00:13\n");
+}
+
+// A preview shows the picture at half its width in the screen's colours: the top row at the top
+// (files keep it last), a pixel set in a grey series' first exposure white, none black.
+TEST_F(PictureFolderFixture, PreviewsShowThePictureInTheScreensColours) {
+    support::Bytes single(monoBmpHeader(true).begin(), monoBmpHeader(true).end());
+    single.resize(halfMonoBmpSize);
+    single[monoHeaderSize + 127 * 16] = 0x80;  // the top row's leftmost pixel
+    support::writeFile(root() + "/eins00.BMP", single);
+    support::writeFile(root() + "/hell00.3", support::Bytes(2 * halfGreySeriesSize, 0xFF));
+    support::writeFile(root() + "/dunkel00.4", support::Bytes(halfFilmFrameSize));
+    const PictureFolder folder = readPictureFolder(root());
+    struct Case {
+        const char* name;
+        int height;
+        std::size_t whitePixels;
+    };
+    const Case cases[] = {{"eins", 128, 1}, {"hell", 256, 64 * 256}, {"dunkel", 128, 0}};
+    for (const Case& c : cases) {
+        const auto preview = previewOf(root(), firstPictureOf(folder.names.at(c.name)));
+        ASSERT_TRUE(preview) << c.name;
+        EXPECT_EQ(preview->width, 64) << c.name;
+        EXPECT_EQ(preview->height, c.height) << c.name;
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::count(preview->indices.begin(), preview->indices.end(), 15)),
+                  c.whitePixels)
+            << c.name;
+        if (c.whitePixels == 1) {
+            EXPECT_EQ(preview->indices[0], 15) << c.name;
+        }
+    }
 }
 
 }  // namespace

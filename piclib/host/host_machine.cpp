@@ -111,7 +111,8 @@ struct HostMachine::Devices {
         Keyboard* keyboardInUse = replacements.keyboard;
         if (!keyboardInUse) {
             terminal.emplace(charset);
-            keyboardInUse = &hostKeyboard.emplace(*terminal, keys, console);
+            // A line's echo of keys typed ahead waits behind a picture in the terminal, too.
+            keyboardInUse = &hostKeyboard.emplace(*terminal, keys, consoleBehindScreen);
         }
         terminalScreen.emplace(terminal ? &*terminal : nullptr, keys, consoleBehindScreen);
         chosenDisplay.emplace(replacements.screen, window, *terminalScreen);

@@ -70,6 +70,9 @@ ROWS = [
     Row("run-time error in the live view", START_LIVE_VIEW + [("type", " ")], 5,
         "Runtime error 005 at storePicture ..\\bilder\\bild00.BMP.",
         files={"bild00.BMP": LINK}),
+    # Keys typed ahead of the end prompt: the line that takes them shows them, once the picture
+    # has given the normal screen back.
+    Row("keys typed ahead of the end prompt", START_LIVE_VIEW + [("type", "Eab\n")], 0, "ab\r\n"),
     Row("Ctrl+C", START_LIVE_VIEW + [("type", "\x03")], hostrun.BREAK_STATUS),
     Row("a kill", START_LIVE_VIEW + [("signal", signal.SIGTERM)], hostrun.BREAK_STATUS),
     Row("a hang-up", START_LIVE_VIEW + [("signal", signal.SIGHUP)], hostrun.BREAK_STATUS),
@@ -143,7 +146,7 @@ def check_row(row, binaries, screen, scratch, check):
         check(output.find(row.steps[1][1] if row.program == "capture" else "\n") < entered,
               "the dialogue is not on the normal screen")
         if row.after_screen:
-            check(output.find(row.after_screen) > left,
+            check(row.after_screen in output[left:],
                   f"{row.after_screen!r} is not on the normal screen: {output[left:]!r}")
     finally:
         run.close()

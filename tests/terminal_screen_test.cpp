@@ -111,12 +111,14 @@ struct PictureRun {
 };
 
 // The live view, a grey and a dither series, their screens in grey2bmp, the film that grey2film
-// makes of the grey series, and the player showing it: at the screen's own size and at twice it,
-// in sixel and in kitty's protocol.
+// makes of the grey series, and the player showing it: at the screen's own size, at twice it and
+// scaled down into 80x24 cells, in sixel and in kitty's protocol. Each changed part must land on
+// the pixels that a whole picture would have given them.
 TEST(TerminalPictures, EveryPictureOfThePrograms) {
     for (const auto protocol : {PictureProtocol::sixel, PictureProtocol::kitty}) {
-    for (const TerminalGeometry geometry : {TerminalGeometry{80, 31, 8, 16},
-                                            TerminalGeometry{164, 50, 8, 20}}) {
+    for (const TerminalGeometry geometry :
+         {TerminalGeometry{80, 31, 8, 16}, TerminalGeometry{164, 50, 8, 20},
+          TerminalGeometry{80, 24, 8, 16}}) {
         SCOPED_TRACE(std::to_string(geometry.columns) +
                      (protocol == PictureProtocol::sixel ? " sixel" : " kitty"));
         PictureRun run(protocol, geometry);

@@ -52,7 +52,7 @@ class Row:
     name: str
     steps: list  # as in ways_out.py, and ("answer", bytes) once the terminal is asked,
     #              ("signal", number) sent to the program, ("drawn anew", None) until the
-    #              screen is taken again and drawn
+    #              screen is taken again and drawn, ("resize", (lines, columns, width, height))
     status: int
     after_screen: str = ""  # on the normal screen once the picture is gone
     files: dict = field(default_factory=dict)  # pictures before the run: bytes, or LINK
@@ -73,6 +73,11 @@ ROWS = [
     # Keys typed ahead of the end prompt: the line that takes them shows them, once the picture
     # has given the normal screen back.
     Row("keys typed ahead of the end prompt", START_LIVE_VIEW + [("type", "Eab\n")], 0, "ab\r\n"),
+    # Made smaller, the terminal gets the screen cleared and the whole picture scaled down into
+    # its 23 lines above the last: 491x368 pixels, centred from column 10.
+    Row("the terminal resized", START_LIVE_VIEW + [("resize", (24, 80, 640, 384)),
+                                                   ("text", '\x1b[2J\x1b[1;10H\x1bPq"1;1;491;368')]
+        + NORMAL_END, 0),
     Row("Ctrl+C", START_LIVE_VIEW + [("type", "\x03")], hostrun.BREAK_STATUS),
     Row("a kill", START_LIVE_VIEW + [("signal", signal.SIGTERM)], hostrun.BREAK_STATUS),
     Row("a hang-up", START_LIVE_VIEW + [("signal", signal.SIGHUP)], hostrun.BREAK_STATUS),
@@ -109,6 +114,8 @@ def perform(run, steps):
             run.type(argument)
         elif what == "signal":
             os.kill(run.process.pid, argument)
+        elif what == "resize":
+            fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", *argument))
         elif what == "drawn anew":
             run.wait_for("the picture drawn anew", lambda: drawn_anew(run.output()))
         elif what == "key mode":

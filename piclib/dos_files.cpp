@@ -226,6 +226,14 @@ constexpr int deviceSafeFlags = O_NONBLOCK | O_NOCTTY;
 // Not a DOS code: the name that a create was to take is taken, by another program in the
 // meantime. It never leaves this file.
 constexpr int nameTaken = -1;
+// Not a DOS code either: an open found nothing under the name. Whether that is a missing file
+// (2) or a missing folder (3) takes a look at the folder, made only where the code is reported:
+// a create that follows finds out by itself.
+constexpr int nameMissing = -2;
+
+int reported(int code, FileOp op, const std::string& hostPath) {
+    return code == nameMissing ? hostFailure(ENOENT, op, hostPath) : code;
+}
 
 // Opens the host path; an existing file's look tells its kind and, where asked, its links and
 // size. A file made by this open is a new regular file and needs no look.
@@ -236,6 +244,7 @@ int openAt(DosFile& file, FileOp op, int flags, struct stat* found = nullptr) {
         fd = ::open(file.hostPath.c_str(), flags | deviceSafeFlags | O_CLOEXEC, newFileMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EEXIST && (flags & O_EXCL)) return nameTaken;
+    if (fd < 0 && errno == ENOENT && !(flags & O_CREAT)) return nameMissing;
     if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) && isLink(file.hostPath)) {
         return failed(errorCode::accessDenied, file.hostPath,
                       trLater("Is a symbolic link, which is never written through"));
@@ -308,7 +317,7 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags,
     const std::string dir = folderOf(files, folder);
     file.hostPath = joined(dir, utf8(name));
     const int code = openAt(file, op, flags, found);
-    if (code != errorCode::fileNotFound) return code;
+    if (code != nameMissing) return code;
     // The open as typed found nothing under the name itself.
     std::string inOtherCase =
         name.empty() ? hostPathOf(files, dosName) : joined(dir, entryInOtherCase(dir, name));
@@ -556,11 +565,12 @@ std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
 // file that may not be written cannot be opened at all. A file that is only read is reached
 // through a link as well.
 int dosOpenExisting(std::string_view dosName, DosFile& file) {
-    return openHost(dosName, file, FileOp::open, O_RDWR);
+    return reported(openHost(dosName, file, FileOp::open, O_RDWR), FileOp::open, file.hostPath);
 }
 
 int dosOpenToWrite(std::string_view dosName, DosFile& file) {
-    return openHost(dosName, file, FileOp::open, writeFlags);
+    return reported(openHost(dosName, file, FileOp::open, writeFlags), FileOp::open,
+                    file.hostPath);
 }
 
 // A create never writes over a file it has not seen: a new file takes its name only where the
@@ -570,7 +580,7 @@ int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier) {
     for (;;) {
         struct stat earlierFile {};
         int code = openHost(dosName, file, FileOp::create, writeFlags, &earlierFile);
-        if (code == errorCode::fileNotFound) {
+        if (code == nameMissing || code == errorCode::fileNotFound) {
             code = createNew(file);
         } else if (code == 0) {
             code = replaceEarlier(file, earlier, earlierFile);

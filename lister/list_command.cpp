@@ -58,7 +58,9 @@ void showGroups(const PictureFolder& folder, const std::string& path,
     pc::SixelEncoder encoder;
     bool first = true;
     for (const auto& [base, group] : folder.names) {
-        charset.write(stdout, (first ? "" : "\n") + groupText(base, group));
+        std::string block(first ? "" : "\n");
+        block += groupText(base, group);
+        charset.write(stdout, block);
         first = false;
         if (auto preview = previewOf(path, firstPictureOf(group))) {
             std::fputs("  ", stdout);

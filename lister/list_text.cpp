@@ -105,7 +105,10 @@ std::string numberRanges(const std::vector<PictureFile>& files) {
         while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
         if (!text.empty()) text += ", ";
         text += sequenceText(numbers[first]);
-        if (last > first) text += "-" + sequenceText(numbers[last]);
+        if (last > first) {
+            text += '-';
+            text += sequenceText(numbers[last]);
+        }
         first = last + 1;
     }
     return text;

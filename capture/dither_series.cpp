@@ -6,6 +6,7 @@
 #include "capture/sensor.h"
 #include "capture/series.h"
 #include "piclib/frames.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
 
@@ -27,7 +28,7 @@ void takeDitherSeries(std::int32_t& seriesCounter) {
     const std::string name = numberedName(seriesCounter);
     // Created before the first exposure, so a missing picture directory stops the series at once.
     pc::DosFile file;
-    createChecked(name + ".9", file, pc::Earlier::kept);
+    createChecked(nameOfKind(name, PictureKind::ditherSeries), file, pc::Earlier::kept);
 
     showExposureLabel();
     std::string digit;

@@ -7,6 +7,7 @@
 #include "capture/series.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
 
@@ -46,7 +47,7 @@ std::uint8_t answerStoreQuestion() {
 }
 
 void storeGreySeries(std::int32_t& seriesCounter) {
-    const std::string name = numberedName(seriesCounter) + ".3";
+    const std::string name = nameOfKind(numberedName(seriesCounter), PictureKind::greySeries);
     pc::DosFile file;
     createChecked(name, file, pc::Earlier::kept);
     for (const auto& frame : capture.greyFrames) writeFrame(frame, file, capture.halfFrame);

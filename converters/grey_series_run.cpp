@@ -6,16 +6,14 @@
 #include "piclib/frames.h"
 #include "piclib/numbered_run.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "run_end/run_end.h"
 
 namespace {
 
 std::string seriesFileName(std::string_view seriesName, const std::string& sequence) {
-    std::string name(seriesName);
-    name += sequence;
-    name += ".3";
-    return name;
+    return nameOfKind(std::string(seriesName) + sequence, PictureKind::greySeries);
 }
 
 // The run's series after number, read into the buffer with one open, past the numbers that
@@ -30,10 +28,10 @@ bool readNextSeries(std::string_view seriesName, long& number, std::uint8_t* ser
     if (!nextInRun(
             next,
             [&](long n) {
-                return readFramesFound(numbered(n) + ".3", series, bytesRead, halfFrame,
-                                       seriesFrameCount);
+                return readFramesFound(nameOfKind(numbered(n), PictureKind::greySeries), series,
+                                       bytesRead, halfFrame, seriesFrameCount);
             },
-            [&](long n) { return isDitherGap(numbered(n), ".3"); })) {
+            [&](long n) { return isDitherGap(numbered(n), PictureKind::greySeries); })) {
         return false;
     }
     number = next;
@@ -58,7 +56,7 @@ std::string askSeriesName(std::string_view firstTitleLine, std::string_view seco
 }
 
 long firstSeriesNumber(std::string_view seriesName) {
-    const long first = firstInRun(seriesName, ".3", 0);
+    const long first = firstInRun(seriesName, PictureKind::greySeries, 0);
     return first < 0 ? 0 : first;  // the open of NAME00.3 then says what is missing
 }
 

@@ -12,6 +12,7 @@
 #include "piclib/frames.h"
 #include "piclib/host/messages.h"
 #include "piclib/numbered_run.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 
 namespace {
@@ -24,11 +25,11 @@ FilmRun::FilmRun(std::string baseName, bool pictures)
     : baseName_(std::move(baseName)), pictures_(pictures) {}
 
 std::string FilmRun::pathOf(long number) {
-    return pathOf(number, pictures_ ? ".BMP" : ".4");
+    return pathOf(number, pictures_ ? PictureKind::singlePicture : PictureKind::filmFrame);
 }
 
-std::string FilmRun::pathOf(long number, std::string_view extension) {
-    const std::string path = baseName_ + sequenceText(number) + std::string(extension);
+std::string FilmRun::pathOf(long number, PictureKind kind) {
+    const std::string path = nameOfKind(baseName_ + sequenceText(number), kind);
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) return path;
     const std::filesystem::path asTyped(path);
@@ -43,7 +44,7 @@ std::string FilmRun::pathOf(long number, std::string_view extension) {
 // of single pictures has none, as in the player.
 bool FilmRun::isDitherGap(long number) {
     struct stat status {};
-    return !pictures_ && ::stat(pathOf(number, ".9").c_str(), &status) == 0 &&
+    return !pictures_ && ::stat(pathOf(number, PictureKind::ditherSeries).c_str(), &status) == 0 &&
            ::stat(pathOf(number).c_str(), &status) != 0;
 }
 

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "exporter/picture.h"
+#include "piclib/picture_kinds.h"
 
-inline constexpr int ditherFrameCount = 9;
-inline constexpr int filmPlaneCount = 4;
+inline constexpr int ditherFrameCount = kindRow(PictureKind::ditherSeries).frameSizes;
+inline constexpr int filmPlaneCount = kindRow(PictureKind::filmFrame).frameSizes;
 
 // A single picture's frame: set pixels white, the others black.
 Picture singlePicture(const std::uint8_t* frame, bool halfFrame);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "piclib/picture_kinds.h"
+
 namespace {
 
 // Brightness of a colour 0xRRGGBB, weighted as the eye sees it.
@@ -15,11 +17,6 @@ constexpr std::uint8_t brightness(std::uint32_t rgb) {
 constexpr std::array<std::uint32_t, 16> screenColours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xC0C0C0,
     0x808080, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-constexpr std::array<std::uint32_t, 16> colourPictureColours = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
-    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
 constexpr GreyPalette greysOf(const std::array<std::uint32_t, 16>& colours) {
@@ -39,7 +36,7 @@ constexpr GreyPalette evenGreys(int count) {
 }  // namespace
 
 const GreyPalette screenGreys = greysOf(screenColours);
-const GreyPalette colourPictureGreys = greysOf(colourPictureColours);
+const GreyPalette colourPictureGreys = greysOf(colourPicturePalette);
 const GreyPalette ditherGreys = evenGreys(10);
 
 int enlargedWidth(const Picture& picture, const Enlargement& enlargement) {

@@ -13,36 +13,34 @@
 #include "piclib/frames.h"
 #include "piclib/host/formatted.h"
 #include "piclib/host/messages.h"
+#include "piclib/picture_kinds.h"
 
 namespace {
 
-enum class Kind { bmp, greySeries, ditherSeries, filmFrame };
-
 struct HeaderlessKind {
-    Kind kind;
-    std::string_view extension;
+    PictureKind kind;
     // What the user is told of a file of the wrong size: its size, the sizes of half and full
     // frames.
     const char* wrongSize;
-    int frames;
 };
 
 constexpr HeaderlessKind headerlessKinds[] = {
-    {Kind::greySeries, ".3",
+    {PictureKind::greySeries,
      pc::trLater("%s are no grey series: a grey series has %zu bytes (half frames) or %zu (full "
-                 "frames)"),
-     3},
-    {Kind::ditherSeries, ".9",
+                 "frames)")},
+    {PictureKind::ditherSeries,
      pc::trLater("%s are no dither series: a dither series has %zu bytes (half frames) or %zu "
-                 "(full frames)"),
-     ditherFrameCount},
-    {Kind::filmFrame, ".4",
+                 "(full frames)")},
+    {PictureKind::filmFrame,
      pc::trLater("%s are no film frame: a film frame has %zu bytes (half frames) or %zu (full "
-                 "frames)"),
-     filmPlaneCount},
+                 "frames)")},
 };
 
-constexpr std::size_t largestFile = ditherFrameCount * frameSize(false);
+constexpr std::size_t largestFile = [] {
+    std::uint32_t largest = 0;
+    for (const KindRow& row : pictureKinds) largest = std::max(largest, fileBytes(row.kind, false));
+    return largest;
+}();
 
 bool endsWithNoCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() &&
@@ -91,8 +89,8 @@ bool readBmp(const std::vector<std::uint8_t>& bytes, std::size_t sizeBytes, Pict
 bool readHeaderless(const HeaderlessKind& kind, const std::vector<std::uint8_t>& bytes,
                     std::size_t sizeBytes, const ReadChoices& choices, Picture& picture,
                     std::string& reason) {
-    const std::size_t half = kind.frames * frameSize(true);
-    const std::size_t full = kind.frames * frameSize(false);
+    const std::size_t half = fileBytes(kind.kind, true);
+    const std::size_t full = fileBytes(kind.kind, false);
     if (sizeBytes != half && sizeBytes != full) {
         return failed(
             reason, pc::formatted(pc::tr(kind.wrongSize), sizeText(sizeBytes).c_str(), half, full));
@@ -100,10 +98,10 @@ bool readHeaderless(const HeaderlessKind& kind, const std::vector<std::uint8_t>&
     const bool halfFrame = sizeBytes == half;
     const std::uint8_t* frames = bytes.data();
     switch (kind.kind) {
-        case Kind::greySeries:
+        case PictureKind::greySeries:
             picture = greySeriesPicture(frames, halfFrame);
             break;
-        case Kind::ditherSeries:
+        case PictureKind::ditherSeries:
             picture = choices.ditherFrames ? ditherFramesPicture(frames, halfFrame)
                                            : ditherPicture(frames, halfFrame);
             break;
@@ -120,9 +118,9 @@ bool readPictureFile(const std::string& path, const ReadChoices& choices, Pictur
                      std::string& reason) {
     const HeaderlessKind* headerless = nullptr;
     for (const HeaderlessKind& kind : headerlessKinds) {
-        if (endsWithNoCase(path, kind.extension)) headerless = &kind;
+        if (endsWithNoCase(path, extensionOf(kind.kind))) headerless = &kind;
     }
-    const bool bmp = endsWithNoCase(path, ".BMP");
+    const bool bmp = endsWithNoCase(path, extensionOf(PictureKind::singlePicture));
     if (!headerless && !bmp) {
         return failed(reason, pc::tr("unknown kind of file: .BMP, .3, .9 or .4 is expected"));
     }

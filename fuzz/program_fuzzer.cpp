@@ -20,6 +20,7 @@
 #include "piclib/host/simulated_camera.h"
 #include "piclib/machine.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "piclib/testing/test_machine.h"
 #include "player/player.h"
@@ -52,8 +53,6 @@ constexpr std::size_t maxLineBytes = 40;
 constexpr char meaningfulKeys[] = {'q',    'a', 'Q', 'A', ' ', 'g',  '9',  '\x8E',
                                    '\x99', 'K', 'k', 'E', 'v', 'H',  'V',  'J',
                                    'N',    'j', 'n', '0', '1', '\r', '\b', '\0'};
-
-const char* const extensions[] = {".3", ".4", ".9", ".BMP", ".bmp"};
 
 // What a typed byte costs the camera program, in live-view passes: a dither series takes nine
 // pictures, a grey series two beside the pass. Dialogue bytes count as passes too.
@@ -167,7 +166,7 @@ void putFiles(FuzzedDataProvider& input, const TestMachine& m, const std::string
     for (int i = 0; i < count; ++i) {
         std::string name = baseName +
                            sequenceText(input.ConsumeIntegralInRange(0, maxSequenceNumber)) +
-                           input.PickValueInArray(extensions);
+                           std::string(input.PickValueInArray(pictureKinds).extension);
         // Another letter case on the host must still be found.
         if (input.ConsumeBool()) name = lowerCase(name);
         const std::string content = fileContent(input);

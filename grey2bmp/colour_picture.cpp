@@ -5,11 +5,12 @@
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 
 void storeColourPicture(const std::uint8_t* picture, std::string_view name, bool halfFrame) {
     pc::DosFile file;
-    createChecked(std::string(name) + ".BMP", file);
+    createChecked(nameOfKind(name, PictureKind::colourPicture), file);
     const auto& header = colourBmpHeader(halfFrame);
     const pc::WritePart parts[] = {{header.data(), header.size()},
                                    {picture, colourPictureSize(halfFrame)}};

@@ -4,6 +4,7 @@
 #include "grey2bmp/grey2bmp.h"
 #include "piclib/codepage.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 
 bool readYesNo() {
@@ -20,7 +21,7 @@ bool readYesNo() {
 
 void checkOutputName(std::string& outName, const std::string& firstSequence) {
     // Only the first number is looked at; higher numbers are overwritten without a question.
-    while (replaceableFileExists(outName + firstSequence + ".BMP")) {
+    while (replaceableFileExists(nameOfKind(outName + firstSequence, PictureKind::colourPicture))) {
         writeLine(outName + "nn.BMP existiert bereits.");
         writeText(cp437("Überschreiben ? "));
         if (readYesNo()) return;

@@ -9,6 +9,7 @@
 #include "piclib/dos_files.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
 
@@ -31,7 +32,7 @@ void displaySeries(const std::uint8_t*, const std::string&) {
 void convertSeries(const std::uint8_t* series, const std::string& sequence, bool display) {
     seriesToPlanes(series, grey2film.planes, grey2film.halfFrame);
     pc::DosFile file;
-    createChecked(grey2film.outName + sequence + ".4", file);
+    createChecked(nameOfKind(grey2film.outName + sequence, PictureKind::filmFrame), file);
     writeFrames(grey2film.planes, pc::planeCount, file, grey2film.halfFrame);
     closeChecked(file);
     if (display) displaySeries(series, sequence);

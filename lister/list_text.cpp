@@ -13,17 +13,15 @@ namespace {
 struct KindText {
     PictureKind kind;
     const char* label;
-    const char* extension;
     const char* becomes;  // the programs that take this kind
 };
 
 constexpr std::array<KindText, 5> kindTexts = {{
-    {PictureKind::singlePicture, pc::trLater("single pictures"), ".BMP", "player, bitcam export"},
-    {PictureKind::colourPicture, pc::trLater("16-colour pictures"), ".BMP", "bitcam export"},
-    {PictureKind::greySeries, pc::trLater("grey series"), ".3",
-     "grey2bmp, grey2film, bitcam export"},
-    {PictureKind::ditherSeries, pc::trLater("dither series"), ".9", "bitcam export"},
-    {PictureKind::filmFrame, pc::trLater("film frames"), ".4", "player, bitcam export --film"},
+    {PictureKind::singlePicture, pc::trLater("single pictures"), "player, bitcam export"},
+    {PictureKind::colourPicture, pc::trLater("16-colour pictures"), "bitcam export"},
+    {PictureKind::greySeries, pc::trLater("grey series"), "grey2bmp, grey2film, bitcam export"},
+    {PictureKind::ditherSeries, pc::trLater("dither series"), "bitcam export"},
+    {PictureKind::filmFrame, pc::trLater("film frames"), "player, bitcam export --film"},
 }};
 
 const KindText& textOf(PictureKind kind) {
@@ -124,8 +122,9 @@ std::string groupText(const std::string& base, const NameGroup& group) {
             newest = std::max(newest, file.modified);
         }
         const KindText& kindText = textOf(kind);
-        rows.push_back({kindText.extension, pc::tr(kindText.label), numberRanges(files),
-                        modesOf(files), pc::formatted(pc::tr("for %s"), kindText.becomes)});
+        rows.push_back({std::string(extensionOf(kind)), pc::tr(kindText.label),
+                        numberRanges(files), modesOf(files),
+                        pc::formatted(pc::tr("for %s"), kindText.becomes)});
     }
     return pc::formatted(pc::tr("%s  (%s to %s)\n"), base.c_str(), dateText(oldest).c_str(),
                          dateText(newest).c_str()) +

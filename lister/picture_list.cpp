@@ -8,26 +8,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "piclib/formats.h"
+#include "piclib/picture_kinds.h"
 
 namespace {
 
-struct KindSizes {
-    PictureKind kind;
-    const char* extension;  // upper case
-    long long halfBytes;
-    long long fullBytes;
-};
-
-// The size of each kind in each mode: the sizes the programs write, and those they tell the
-// mode by.
-constexpr KindSizes kindSizes[] = {
-    {PictureKind::singlePicture, "BMP", halfMonoBmpSize, fullMonoBmpSize},
-    {PictureKind::colourPicture, "BMP", halfColourBmpSize, fullColourBmpSize},
-    {PictureKind::greySeries, "3", halfGreySeriesSize, 2 * halfGreySeriesSize},
-    {PictureKind::ditherSeries, "9", 3 * halfGreySeriesSize, 6 * halfGreySeriesSize},
-    {PictureKind::filmFrame, "4", halfFilmFrameSize, 2 * halfFilmFrameSize},
-};
+// A kind's extension as the split name keeps it: in upper case, without its dot.
+std::string_view bareExtension(const KindRow& row) {
+    return row.extension.substr(1);
+}
 
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -41,19 +29,21 @@ bool isDigits(const std::string& text) {
 }
 
 bool knownExtension(const std::string& extension) {
-    return std::any_of(std::begin(kindSizes), std::end(kindSizes),
-                       [&](const KindSizes& row) { return extension == row.extension; });
+    return std::any_of(pictureKinds.begin(), pictureKinds.end(),
+                       [&](const KindRow& row) { return extension == bareExtension(row); });
 }
 
 // The kind and mode of a file from its extension and size. A size that no program writes
 // leaves the mode unknown, the kind the first of its extension.
 void classify(PictureFile& file, const std::string& extension) {
     bool named = false;
-    for (const KindSizes& row : kindSizes) {
-        if (extension != row.extension) continue;
-        if (file.sizeBytes == row.halfBytes || file.sizeBytes == row.fullBytes) {
+    for (const KindRow& row : pictureKinds) {
+        if (extension != bareExtension(row)) continue;
+        const long long halfBytes = fileBytes(row.kind, true);
+        const long long fullBytes = fileBytes(row.kind, false);
+        if (file.sizeBytes == halfBytes || file.sizeBytes == fullBytes) {
             file.kind = row.kind;
-            file.mode = file.sizeBytes == row.halfBytes ? PictureMode::half : PictureMode::full;
+            file.mode = file.sizeBytes == halfBytes ? PictureMode::half : PictureMode::full;
             return;
         }
         if (!named) file.kind = row.kind;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-enum class PictureKind { singlePicture, colourPicture, greySeries, ditherSeries, filmFrame };
+#include "piclib/picture_kinds.h"
+
 enum class PictureMode { half, full, unknown };
 
 struct PictureFile {

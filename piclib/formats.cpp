@@ -44,27 +44,20 @@ constexpr std::array<std::uint8_t, size> bmpHeader(
     return header;
 }
 
-constexpr std::array<std::uint32_t, 2> monoPalette = {0x000000, 0xFFFFFF};
-
-// The grey levels use 15, 8 and 7 of it: here 8 is the lighter grey.
-constexpr std::array<std::uint32_t, 16> colourPalette = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
-    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
-static_assert(fullMonoBmpSize == monoHeaderSize + frameSize(false));
-static_assert(halfMonoBmpSize == monoHeaderSize + frameSize(true));
-static_assert(fullColourBmpSize == colourHeaderSize + colourPictureSize(false));
-static_assert(halfColourBmpSize == colourHeaderSize + colourPictureSize(true));
+// The sizes that other programs know these files by.
+static_assert(halfMonoBmpSize == 2110 && fullMonoBmpSize == 4158);
+static_assert(halfColourBmpSize == 8310 && fullColourBmpSize == 16502);
+static_assert(colourPictureSize(true) == 8192 && colourPictureSize(false) == 16384);
+static_assert(halfGreySeriesSize == 6144 && halfFilmFrameSize == 8192);
 
 constexpr auto fullMonoHeader =
-    bmpHeader<monoHeaderSize>(fullMonoBmpSize, fullFrameRows, 1, monoPalette);
+    bmpHeader<monoHeaderSize>(fullMonoBmpSize, fullFrameRows, 1, singlePicturePalette);
 constexpr auto halfMonoHeader =
-    bmpHeader<monoHeaderSize>(halfMonoBmpSize, halfFrameRows, 1, monoPalette);
+    bmpHeader<monoHeaderSize>(halfMonoBmpSize, halfFrameRows, 1, singlePicturePalette);
 constexpr auto fullColourHeader =
-    bmpHeader<colourHeaderSize>(fullColourBmpSize, fullFrameRows, 4, colourPalette);
+    bmpHeader<colourHeaderSize>(fullColourBmpSize, fullFrameRows, 4, colourPicturePalette);
 constexpr auto halfColourHeader =
-    bmpHeader<colourHeaderSize>(halfColourBmpSize, halfFrameRows, 4, colourPalette);
+    bmpHeader<colourHeaderSize>(halfColourBmpSize, halfFrameRows, 4, colourPicturePalette);
 
 }  // namespace
 

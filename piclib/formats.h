@@ -1,24 +1,29 @@
-// The five picture file kinds: BMP headers as constant tables, and the sizes that tell the modes.
+// The BMP headers of the picture kinds as constant tables, and the sizes that tell the modes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-inline constexpr int monoHeaderSize = 62;
-inline constexpr int colourHeaderSize = 118;
+#include "piclib/picture_kinds.h"
+
+inline constexpr int monoHeaderSize =
+    static_cast<int>(kindRow(PictureKind::singlePicture).headerBytes);
+inline constexpr int colourHeaderSize =
+    static_cast<int>(kindRow(PictureKind::colourPicture).headerBytes);
 
 // The 1-bit single-picture header and the 4-bit 16-colour header, for each picture mode.
 const std::array<std::uint8_t, monoHeaderSize>& monoBmpHeader(bool halfFrame);
 const std::array<std::uint8_t, colourHeaderSize>& colourBmpHeader(bool halfFrame);
 
-inline constexpr std::uint32_t halfMonoBmpSize = 2110;
-inline constexpr std::uint32_t fullMonoBmpSize = 4158;
-inline constexpr std::uint32_t halfColourBmpSize = 8310;
-inline constexpr std::uint32_t fullColourBmpSize = 16502;
-inline constexpr std::uint32_t halfGreySeriesSize = 6144;
-inline constexpr std::uint32_t halfFilmFrameSize = 8192;
+inline constexpr std::uint32_t halfMonoBmpSize = fileBytes(PictureKind::singlePicture, true);
+inline constexpr std::uint32_t fullMonoBmpSize = fileBytes(PictureKind::singlePicture, false);
+inline constexpr std::uint32_t halfColourBmpSize = fileBytes(PictureKind::colourPicture, true);
+inline constexpr std::uint32_t fullColourBmpSize = fileBytes(PictureKind::colourPicture, false);
+inline constexpr std::uint32_t halfGreySeriesSize = fileBytes(PictureKind::greySeries, true);
+inline constexpr std::uint32_t halfFilmFrameSize = fileBytes(PictureKind::filmFrame, true);
 inline constexpr std::uint16_t colourPictureSize(bool halfFrame) {
-    return halfFrame ? 8192 : 16384;
+    return static_cast<std::uint16_t>(fileBytes(PictureKind::colourPicture, halfFrame) -
+                                      colourHeaderSize);
 }
 
 // The 32-bit little-endian file size field at offset 2 of a BMP header.

@@ -9,10 +9,10 @@
 #include "piclib/frames.h"
 #include "piclib/numbered_run.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 
 namespace {
 
-constexpr std::string_view bmpExtension = ".BMP";
 constexpr int largestFrameCount = 9;
 
 // Where a stop happened: the operation and the file, so a user can find the cause.
@@ -80,7 +80,7 @@ void readCounted(pc::DosFile& file, std::uint8_t* bytes, std::uint16_t count,
 }
 
 std::string bmpName(std::string_view name) {
-    return std::string(name) + std::string(bmpExtension);
+    return nameOfKind(name, PictureKind::singlePicture);
 }
 
 // The probes open as the file's use will: to read it, or to replace it.
@@ -111,16 +111,16 @@ bool replaceableFileExists(std::string_view name) {
     return probeOpens(name, pc::dosOpenToWrite);
 }
 
-bool isDitherGap(std::string_view numberedName, std::string_view extension) {
-    const std::string numbered(numberedName);
-    return fileExists(numbered + ".9") && !fileExists(numbered + std::string(extension));
+bool isDitherGap(std::string_view numberedName, PictureKind runKind) {
+    return fileExists(nameOfKind(numberedName, PictureKind::ditherSeries)) &&
+           !fileExists(nameOfKind(numberedName, runKind));
 }
 
-long firstInRun(std::string_view name, std::string_view extension, long number) {
+long firstInRun(std::string_view name, PictureKind runKind, long number) {
     const auto numbered = [name](long n) { return std::string(name) + sequenceText(n); };
     const bool found = nextInRun(
-        number, [&](long n) { return fileExists(numbered(n) + std::string(extension)); },
-        [&](long n) { return isDitherGap(numbered(n), extension); });
+        number, [&](long n) { return fileExists(nameOfKind(numbered(n), runKind)); },
+        [&](long n) { return isDitherGap(numbered(n), runKind); });
     return found ? number : -1;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "piclib/dos_files.h"
+#include "piclib/picture_kinds.h"
 
 inline constexpr std::string_view pictureDirectory = "..\\bilder\\";
 
@@ -32,13 +33,13 @@ void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& byte
                  bool halfFrame);
 void readBmpHeader(std::string_view name, std::uint8_t* header);
 
-// Whether a number is a gap in the run of the extension (see numbered_run.h): a dither series is
-// there and no file of the extension at all. numberedName is the name with its number, without an
+// Whether a number is a gap in a run of files of the kind (see numbered_run.h): a dither series
+// is there and no file of the kind at all. numberedName is the name with its number, without an
 // extension.
-bool isDitherGap(std::string_view numberedName, std::string_view extension);
-// The number of the run's first file of the extension from number on, past such gaps; -1 where a
+bool isDitherGap(std::string_view numberedName, PictureKind runKind);
+// The number of the run's first file of the kind from number on, past such gaps; -1 where a
 // number with neither file ends it.
-long firstInRun(std::string_view name, std::string_view extension, long number);
+long firstInRun(std::string_view name, PictureKind runKind, long number);
 
 // Checked operations for a file written frame by frame: stop with the DOS code on failure.
 void createChecked(std::string_view name, pc::DosFile& file,

@@ -3,6 +3,7 @@
 #include "piclib/formats.h"
 #include "piclib/frames.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "player/player.h"
 #include "player/player_state.h"
@@ -22,8 +23,9 @@ bool answeredYes() {
 // Only the files numbered 00 decide: a film begins with its frame 00, whatever a dither series
 // holds.
 bool chooseKind() {
-    const bool pictureFound = fileExists(player.filmName + "00.BMP");
-    const bool filmFound = fileExists(player.filmName + "00.4");
+    const bool pictureFound =
+        fileExists(nameOfKind(player.filmName + "00", PictureKind::singlePicture));
+    const bool filmFound = fileExists(nameOfKind(player.filmName + "00", PictureKind::filmFrame));
     if (pictureFound && filmFound) {
         writeText("grau ..................: ");
         player.useFilm = answeredYes();
@@ -36,7 +38,7 @@ bool chooseKind() {
 // A film's mode comes from the size of its first frame file alone.
 void takeFilmMode() {
     pc::DosFile file;
-    openChecked(player.filmName + "00.4", file);
+    openChecked(nameOfKind(player.filmName + "00", PictureKind::filmFrame), file);
     player.halfFrame = fileSizeChecked(file) == halfFilmFrameSize;
     closeChecked(file);
 }

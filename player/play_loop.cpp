@@ -3,6 +3,7 @@
 #include "piclib/frames.h"
 #include "piclib/numbered_run.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "piclib/vga.h"
 #include "player/player.h"
@@ -64,11 +65,12 @@ void nextFilmFrame() {
     const bool taken = nextInRun(
         player.sequenceNumber,
         [&](long n) {
-            readFrames(numbered(n) + ".4", player.planeBuffers[1 - player.currentPlanes],
-                       player.bytesRead, player.halfFrame, pc::planeCount);
+            readFrames(nameOfKind(numbered(n), PictureKind::filmFrame),
+                       player.planeBuffers[1 - player.currentPlanes], player.bytesRead,
+                       player.halfFrame, pc::planeCount);
             return player.bytesRead == player.frameSize;
         },
-        [&](long n) { return isDitherGap(numbered(n), ".4"); });
+        [&](long n) { return isDitherGap(numbered(n), PictureKind::filmFrame); });
     if (taken) player.currentPlanes = 1 - player.currentPlanes;
     ++player.sequenceNumber;
 }

@@ -9,6 +9,7 @@
 
 #include "exporter/picture.h"
 #include "piclib/dos_files.h"
+#include "piclib/picture_kinds.h"
 
 class FilmRun {
 public:
@@ -27,7 +28,7 @@ public:
 
 private:
     std::string pathOf(long number);
-    std::string pathOf(long number, std::string_view extension);
+    std::string pathOf(long number, PictureKind kind);
     bool isDitherGap(long number);
     bool complete(const std::string& path);  // reads the frame of path, whole or not
     Picture pictureRead() const;             // the frame that complete read whole

@@ -40,6 +40,8 @@ TEST(TerminalAnswers, ProtocolCellsAndTypedKeys) {
          PictureProtocol::kitty, true, 8, 20, ""},
         {"kitty refused, sixel offered", {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;4c"},
          PictureProtocol::sixel, true, 0, 0, ""},
+        {"both offered", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4c"}, PictureProtocol::sixel, true, 0, 0,
+         ""},
         {"tmux: no pictures", {"\x1b[?1;2c"}, PictureProtocol::symbols, true, 0, 0, ""},
         {"answers cut into pieces", {"\x1b[4;4", "80;64", "0t\x1b", "[?6", "2;4c"},
          PictureProtocol::sixel, true, 8, 20, ""},

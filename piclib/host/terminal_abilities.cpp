@@ -135,11 +135,12 @@ TerminalAbilities AbilityAnswers::abilities(TerminalGeometry geometry) const {
         geometry.cellHeight = areaHeight_ / geometry.rows;
     }
     abilities.geometry = geometry;
-    // Kitty's protocol first: its terminals draw it at full speed, and some offer sixel as well.
-    if (kitty_) {
-        abilities.protocol = PictureProtocol::kitty;
-    } else if (sixel_) {
+    // Sixel first where a terminal offers both: its images stand by themselves, while kitty's
+    // changed parts rely on the image editing that not every terminal of that protocol has.
+    if (sixel_) {
         abilities.protocol = PictureProtocol::sixel;
+    } else if (kitty_) {
+        abilities.protocol = PictureProtocol::kitty;
     }
     return abilities;
 }

@@ -34,7 +34,8 @@ public:
     void feed(std::string_view bytes);
     void finish();  // no more answers come: what is left unfinished was typed
     bool complete() const { return sawAttributes_; }
-    // The best protocol the answers offer, and the text area's pixels spread over the cells.
+    // The protocol the answers offer (sixel, else kitty's, else symbols), and the text area's
+    // pixels spread over the cells.
     TerminalAbilities abilities(TerminalGeometry geometry) const;
     const std::string& typed() const { return typed_; }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """F11 in capture's window on a 1366x768 screen, with a window manager and on a bare X server:
-the window covers the whole screen, and F11 again puts it back where and as large as it was,
-however often.
+the window covers the whole screen with the picture larger than 640x480, and F11 again puts it
+back where and as large as it was, however often.
 
 Usage: fullscreen.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,7 +18,7 @@ from hostrun import RunFailed, RunSkipped, Tree, Verdict, XServer, skip  # noqa:
 
 SCREEN = (1366, 768)  # too small for twice 640x480
 WHOLE_SCREEN = (0, 0, *SCREEN)
-TOOLS = ("openbox", "xdotool", "xwininfo", "xprop")
+TOOLS = ("openbox", "xdotool", "xwininfo", "xprop", "import")
 
 
 def x_tool(display, *args):
@@ -37,6 +38,13 @@ def geometry(display, window):
                                                     "Absolute upper-left Y", "Width", "Height"))
     except (KeyError, ValueError):
         return None
+
+
+def drawn_width(display):
+    """How wide the screen's drawing is: the root window's picture with its black border cut."""
+    described = x_tool(display, "import", "-window", "root", "-trim", "info:-").split()
+    size = next((word for word in described if re.fullmatch(r"\d+x\d+", word)), "0x0")
+    return int(size.split("x")[0])
 
 
 def settled(run, what, condition):
@@ -64,6 +72,8 @@ def check_round_trips(capture, display, scratch, check):
                            lambda: (geometry(display, window) or ())[2:] == SCREEN and
                            geometry(display, window))
             check(full == WHOLE_SCREEN, f"trip {trip}: on the whole screen at {full}")
+            width = drawn_width(display)
+            check(width > 640, f"trip {trip}: the screen drawn {width} pixels wide")
             x_tool(display, "xdotool", "key", "--window", window, "F11")
             back = settled(run, f"trip {trip}: the window back", lambda: (
                 geometry(display, window) or WHOLE_SCREEN) != WHOLE_SCREEN and

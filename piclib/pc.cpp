@@ -19,7 +19,6 @@ Machine* installed = nullptr;
 constexpr std::uint64_t showIntervalUs = 16'000;  // about 60 pictures a second
 constexpr unsigned videoWritesPerBreakLook = 256;
 constexpr std::uint64_t waitSliceUs = 5'000;  // how promptly a break in the window ends a wait
-constexpr std::size_t longestLine = 255;
 
 // Every way out of a program: the machine's stopper does not come back.
 [[noreturn]] void stopWith(int status) {

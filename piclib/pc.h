@@ -1,6 +1,7 @@
 // The PC services the programs run on: graphics, console, keyboard, timing, speaker, ports, stop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,11 +37,14 @@ void portOut(std::uint16_t port, std::uint8_t value);
 std::uint8_t portIn(std::uint16_t port);
 
 // Text console; all texts are code page 437.
+namespace pc {
+inline constexpr std::size_t longestLine = 255;  // as DOS reads a line: no more is kept
+}  // namespace pc
 void writeText(std::string_view text);
 void writeLine(std::string_view text = {});
 void writeChar(std::uint8_t character);
 void clearConsole();
-std::string readLine();        // the line up to Enter, at most 255 characters
+std::string readLine();        // the line up to Enter, at most pc::longestLine characters
 std::uint8_t readFirstChar();  // first character of a line, 13 when the line is empty
 std::int16_t readInteger();    // first word of the first non-blank line; 106 or 201 when bad
 

@@ -13,6 +13,7 @@
 
 #include "piclib/pc.h"
 #include "piclib/testing/test_machine.h"
+#include "tests/limits.h"
 #include "tests/support.h"
 
 using pc::testing::TestMachine;

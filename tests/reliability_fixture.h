@@ -24,6 +24,7 @@
 #include "piclib/frames.h"
 #include "piclib/testing/test_machine.h"
 #include "player/player.h"
+#include "tests/limits.h"
 #include "tests/support.h"
 
 namespace reliability {
@@ -35,6 +36,7 @@ using support::FileSizeLimit;
 using support::firstBytes;
 using support::joined;
 using support::noise;
+using support::OpenFileLimit;
 using support::readFile;
 using support::singlePicture;
 using support::writeFile;
@@ -129,33 +131,5 @@ inline void expectReport(const std::string& transcript, int code, std::string_vi
     EXPECT_TRUE(last.starts_with(start) && last.ends_with(end))
         << "last line " << last << "expected " << start << "..." << end;
 }
-
-// A lowered limit of open files: lower() leaves no descriptor free, restore() gives the old
-// limit back, as does the end of the scope at the latest.
-class OpenFileLimit {
-public:
-    OpenFileLimit() { getrlimit(RLIMIT_NOFILE, &saved_); }
-    ~OpenFileLimit() { restore(); }
-    OpenFileLimit(const OpenFileLimit&) = delete;
-    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
-
-    void lower() {
-        if (lowered_) return;
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
-        rlimit limit = saved_;
-        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
-        setrlimit(RLIMIT_NOFILE, &limit);
-        lowered_ = true;
-    }
-    void restore() {
-        if (lowered_) setrlimit(RLIMIT_NOFILE, &saved_);
-        lowered_ = false;
-    }
-
-private:
-    rlimit saved_{};
-    bool lowered_ = false;
-};
 
 }  // namespace reliability

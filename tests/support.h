@@ -145,37 +145,4 @@ inline UnprivilegedRun asNobody(const std::string& folder,
     return result;
 }
 
-// The host's own full disk for the files written from lower() on: a write beyond the file size
-// limit (by default 0, so every write) fails (EFBIG), and SIGXFSZ, which would end the process,
-// is ignored meanwhile. restore() gives both back, as does the end of the scope at the latest.
-class FileSizeLimit {
-public:
-    FileSizeLimit() { getrlimit(RLIMIT_FSIZE, &saved_); }
-    ~FileSizeLimit() { restore(); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    void lower(rlim_t bytes = 0) {
-        if (lowered_) return;
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &savedAction_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        lowered_ = true;
-    }
-    void restore() {
-        if (!lowered_) return;
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        sigaction(SIGXFSZ, &savedAction_, nullptr);
-        lowered_ = false;
-    }
-
-private:
-    rlimit saved_{};
-    struct sigaction savedAction_ {};
-    bool lowered_ = false;
-};
-
 }  // namespace support

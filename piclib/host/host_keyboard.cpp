@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "piclib/pc.h"
+
 namespace pc {
 namespace {
 
-constexpr std::size_t longestLine = 255;
 constexpr std::uint64_t inputLookIntervalUs = 1000;
 
 int atMost(int timeoutMs, int limitMs) {

@@ -1,11 +1,22 @@
-// The least a program on the host machine does: open its window, sound a tone, close, end. The
-// speed report measures its peak memory as the floor under every program's.
+// The least a program on the host machine does: open its window, sound a tone, close, end. With
+// the argument "silent" it sounds none, which is all a converter's run has of it; the speed
+// report shows the tone's own cost as the difference. It also measures its peak memory as the
+// floor under every program's.
+#include <string_view>
+
 #include "piclib/host/host_machine.h"
 #include "piclib/pc.h"
 
 namespace {
 
 int openWindowOnly() {
+    InitGraph();
+    ClearDevice();
+    CloseGraph();
+    return 0;
+}
+
+int openWindowWithTone() {
     InitGraph();
     ClearDevice();
     speakerOn(1000);
@@ -17,6 +28,7 @@ int openWindowOnly() {
 
 }  // namespace
 
-int main() {
-    return runOnHost({openWindowOnly, "window_floor", false, {}});
+int main(int argc, char** argv) {
+    const bool silent = argc > 1 && std::string_view(argv[1]) == "silent";
+    return runOnHost({silent ? openWindowOnly : openWindowWithTone, "window_floor", false, {}});
 }

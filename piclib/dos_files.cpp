@@ -85,7 +85,21 @@ bool sameState(const DirectoryIndex& index, const std::string& dir, const struct
            index.changed.tv_nsec == status.st_mtim.tv_nsec;
 }
 
+// "NAME.~N~" is a backup of NAME, N a number of 64 bits written in decimal digits alone.
+void noteBackup(DirectoryIndex& index, const std::string& entry) {
+    const auto mark = entry.rfind(".~");
+    if (mark == std::string::npos || mark == 0 || !entry.ends_with('~')) return;
+    const char* first = entry.data() + mark + 2;
+    const char* last = entry.data() + entry.size() - 1;
+    std::uint64_t number = 0;
+    const auto [stop, failure] = std::from_chars(first, last, number);
+    if (failure != std::errc() || stop != last || first == last) return;
+    std::uint64_t& highest = index.highestBackupByName[entry.substr(0, mark)];
+    highest = std::max(highest, number);
+}
+
 void noteEntry(DirectoryIndex& index, const std::string& entry) {
+    noteBackup(index, entry);
     const std::string asDos = cp437(entry);
     if (utf8(asDos) != entry) return;  // a name code page 437 cannot spell is no DOS file's
     auto [place, added] = index.entryByFoldedName.try_emplace(foldedName(asDos), entry);
@@ -349,19 +363,12 @@ std::string shortBy(const char* what, std::size_t bytesDone, std::size_t count) 
 }
 
 // The number above the highest backup that lies beside the file: "NAME.~7~" gives 8, and the
-// largest number there is gives 0, for none.
+// largest number there is gives 0, for none. The folder's index knows them, so a run that
+// replaces a whole earlier run reads its folder once, not once a picture.
 std::uint64_t nextBackupNumber(const std::string& hostPath) {
-    const std::string prefix = lastPartOf(hostPath) + ".~";
-    std::uint64_t highest = 0;
-    forEachEntry(folderOfPath(hostPath), [&](const std::string& entry) {
-        if (!entry.starts_with(prefix) || !entry.ends_with('~')) return;
-        const char* first = entry.data() + prefix.size();
-        const char* last = entry.data() + entry.size() - 1;
-        std::uint64_t number = 0;
-        const auto [stop, failure] = std::from_chars(first, last, number);
-        if (failure == std::errc() && stop == last) highest = std::max(highest, number);
-    });
-    return highest + 1;
+    const auto& highest = indexOf(folderOfPath(hostPath)).highestBackupByName;
+    const auto found = highest.find(lastPartOf(hostPath));
+    return (found == highest.end() ? 0 : found->second) + 1;
 }
 
 void tell(const ToldLine& line) {
@@ -540,7 +547,7 @@ const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& d
         return index;
     }
     if (sameState(index, dir, status)) return index;
-    index = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}};
+    index = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}, {}};
     forEachEntry(dir, [&](const std::string& entry) { noteEntry(index, entry); });
     return index;
 }

@@ -57,6 +57,8 @@ struct DirectoryIndex {
     std::timespec changed{};
     ino_t inode = 0;
     std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
+    // The highest number N of the backups "NAME.~N~" there, by the host name NAME they keep.
+    std::unordered_map<std::string, std::uint64_t> highestBackupByName;
 };
 
 // The index of dir, read afresh where the directory changed since; an unreadable one has none.

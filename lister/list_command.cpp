@@ -45,7 +45,7 @@ bool terminalDrawsSixel(pc::TerminalCharset& charset) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
     pc::Terminal terminal(charset);
     terminal.keyMode();
-    std::string typed;
+    pc::TypedBytes typed;
     const pc::TerminalAbilities abilities =
         pc::askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
     terminal.lineMode();

@@ -13,6 +13,7 @@
 #include "piclib/host/simulated_camera.h"
 #include "piclib/host/terminal_abilities.h"
 #include "piclib/host/terminal_painter.h"
+#include "piclib/host/terminal_screen.h"
 #include "piclib/testing/test_machine.h"
 #include "player/player.h"
 #include "tests/terminal_model.h"
@@ -54,14 +55,46 @@ TEST(TerminalAnswers, ProtocolCellsAndTypedKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pc::AbilityAnswers answers;
-        for (const std::string_view chunk : c.chunks) answers.feed(chunk);
+        for (const std::string_view chunk : c.chunks) answers.feed(chunk, 0);
         EXPECT_EQ(answers.complete(), c.complete);
         answers.finish();
         const pc::TerminalAbilities abilities = answers.abilities(kernel);
         EXPECT_EQ(abilities.protocol, c.protocol);
         EXPECT_EQ(abilities.geometry.cellWidth, c.cellWidth);
         EXPECT_EQ(abilities.geometry.cellHeight, c.cellHeight);
-        EXPECT_EQ(answers.typed(), c.typed);
+        EXPECT_EQ(answers.typed().bytes, c.typed);
+    }
+}
+
+// Keys typed while the terminal is asked are told apart by when their bytes came, as on the
+// terminal's reader: a person's Escape and letter stay two keys, a terminal's sequence is one.
+TEST(TerminalAnswers, KeysTypedMeanwhileByTheirArrival) {
+    struct Chunk {
+        std::string_view bytes;
+        std::uint64_t arrivedUs;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Chunk> chunks;
+        std::vector<std::uint8_t> keys;
+    };
+    constexpr std::uint64_t apart = 400'000;
+    const Case cases[] = {
+        {"Escape, the answers, then a", {{"\x1b", 0}, {"\x1b[?62;4c", 1000}, {"a", apart}},
+         {27, 'a'}},
+        {"Escape and a in one go", {{"\x1b[?62;4c\x1b" "a", 0}}, {0x8E}},
+        {"Escape and o split by the terminal", {{"\x1b", 0}, {"o\x1b[?62;4c", 3000}}, {0x99}},
+        {"a cursor key in one go", {{"\x1b[A\x1b[?62;4c", 0}}, {0, 72}},
+        {"Escape, [ and A typed apart", {{"\x1b", 0}, {"[A", apart}, {"\x1b[?62;4c", apart}},
+         {27, '[', 'A'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::AbilityAnswers answers;
+        for (const Chunk& chunk : c.chunks) answers.feed(chunk.bytes, chunk.arrivedUs);
+        answers.finish();
+        EXPECT_TRUE(answers.complete());
+        EXPECT_EQ(pc::keysTypedMeanwhile(answers.typed()), c.keys);
     }
 }
 

@@ -5,10 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
 #include <vector>
+
+#include "piclib/host/stamped_input.h"
 
 namespace pc {
 namespace {
@@ -67,17 +70,16 @@ const std::string_view abilityQuestions =
     "\x1b[14t"
     "\x1b[c";
 
-void AbilityAnswers::feed(std::string_view bytes) {
-    pending_ += bytes;
-    std::string_view rest = pending_;
-    while (!rest.empty()) {
-        const std::size_t start = rest.find(escape);
-        typed_ += rest.substr(0, start);
-        if (start == std::string_view::npos) {
-            rest = {};
-            break;
-        }
-        rest.remove_prefix(start);
+void AbilityAnswers::feed(std::string_view bytes, std::uint64_t arrivedUs) {
+    pending_.bytes += bytes;
+    pending_.arrivedUs.insert(pending_.arrivedUs.end(), bytes.size(), arrivedUs);
+    const std::string_view all = pending_.bytes;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t start = std::min(all.find(escape, at), all.size());
+        keepTyped(at, start - at);
+        at = start;
+        const std::string_view rest = all.substr(at);
         if (rest.size() < 2) break;
         std::size_t length = std::string_view::npos;
         if (rest[1] == '_') {
@@ -88,22 +90,31 @@ void AbilityAnswers::feed(std::string_view bytes) {
         }
         if (length == 0) break;
         if (length == std::string_view::npos) {
-            typed_ += rest.front();  // an Escape key, or a key's sequence that is no answer
-            rest.remove_prefix(1);
-            continue;
+            length = 1;  // an Escape key, or a key's sequence that is no answer
+            keepTyped(at, length);
+        } else if (!take(rest.substr(0, length))) {
+            keepTyped(at, length);  // a key's sequence
         }
-        take(rest.substr(0, length));
-        rest.remove_prefix(length);
+        at += length;
     }
-    pending_ = std::string(rest);
+    pending_.bytes.erase(0, at);
+    pending_.arrivedUs.erase(pending_.arrivedUs.begin(),
+                             pending_.arrivedUs.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void AbilityAnswers::take(std::string_view answer) {
+void AbilityAnswers::keepTyped(std::size_t from, std::size_t count) {
+    typed_.bytes.append(pending_.bytes, from, count);
+    const auto first = pending_.arrivedUs.begin() + static_cast<std::ptrdiff_t>(from);
+    typed_.arrivedUs.insert(typed_.arrivedUs.end(), first,
+                            first + static_cast<std::ptrdiff_t>(count));
+}
+
+bool AbilityAnswers::take(std::string_view answer) {
     if (answer[1] == '_') {
         if (answer.substr(2, 1) == "G" && answer.find(";OK") != std::string_view::npos) {
             kitty_ = true;
         }
-        return;
+        return true;
     }
     const char final = answer.back();
     const std::string_view parameters = answer.substr(2, answer.size() - 3);
@@ -119,13 +130,14 @@ void AbilityAnswers::take(std::string_view answer) {
             areaWidth_ = numbers[2];
         }
     } else {
-        typed_ += answer;  // a key's sequence
+        return false;
     }
+    return true;
 }
 
 void AbilityAnswers::finish() {
-    typed_ += pending_;
-    pending_.clear();
+    keepTyped(0, pending_.bytes.size());
+    pending_ = {};
 }
 
 TerminalAbilities AbilityAnswers::abilities(TerminalGeometry geometry) const {
@@ -158,7 +170,7 @@ TerminalGeometry kernelGeometry(int fd) {
     return geometry;
 }
 
-TerminalAbilities askTerminal(int inFd, int outFd, int timeoutMs, std::string& typed) {
+TerminalAbilities askTerminal(int inFd, int outFd, int timeoutMs, TypedBytes& typed) {
     AbilityAnswers answers;
     const TerminalGeometry geometry = kernelGeometry(outFd);
     if (writeAll(outFd, abilityQuestions)) {
@@ -172,11 +184,11 @@ TerminalAbilities askTerminal(int inFd, int outFd, int timeoutMs, std::string& t
             char chunk[512];
             const ssize_t count = ::read(inFd, chunk, sizeof chunk);
             if (count <= 0) break;
-            answers.feed(std::string_view(chunk, static_cast<std::size_t>(count)));
+            answers.feed(std::string_view(chunk, static_cast<std::size_t>(count)), steadyUs());
         }
     }
     answers.finish();
-    typed += answers.typed();
+    typed = answers.typed();
     return answers.abilities(geometry);
 }
 

@@ -39,14 +39,8 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Keys typed while the terminal was being asked join the keyboard queue as if read there.
-void queueTyped(std::string_view typed, KeyQueue& keys) {
-    if (typed.empty()) return;
-    KeyDecoder decoder(true);
-    std::vector<std::uint8_t> decoded;
-    decoder.feed(typed, decoded);
-    decoder.finish(decoded);
-    for (const std::uint8_t byte : decoded) keys.push({byte, true});
+void queueTyped(const TypedBytes& typed, KeyQueue& keys) {
+    for (const std::uint8_t byte : keysTypedMeanwhile(typed)) keys.push({byte, true});
 }
 
 // The geometry the kernel now gives, with the cell size kept where only the terminal knew it.
@@ -77,6 +71,21 @@ void runWriter(WindowMailbox& mailbox, TerminalAbilities abilities) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> keysTypedMeanwhile(const TypedBytes& typed) {
+    KeyDecoder decoder(true);
+    std::vector<std::uint8_t> keys;
+    const std::string_view bytes = typed.bytes;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = at + 1;
+        while (end < bytes.size() && typed.arrivedUs[end] == typed.arrivedUs[at]) ++end;
+        decoder.feed(bytes.substr(at, end - at), typed.arrivedUs[at], keys);
+        at = end;
+    }
+    decoder.finish(keys);
+    return keys;
+}
 
 void ConsoleBehindScreen::write(std::string_view text) {
     pass({Kind::text, std::string(text)});
@@ -138,7 +147,7 @@ bool TerminalScreen::open() {
     // Asked on the alternate screen, which is cleared after the answers: a terminal that does not
     // know a question shows it as text there at worst, and the dialogue stays as it was.
     takeScreen(enterScreen, leaveScreen);
-    std::string typed;
+    TypedBytes typed;
     const TerminalAbilities abilities =
         askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
     queueTyped(typed, keys_);

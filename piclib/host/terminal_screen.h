@@ -8,6 +8,7 @@
 
 #include "piclib/host/key_queue.h"
 #include "piclib/host/terminal.h"
+#include "piclib/host/terminal_abilities.h"
 #include "piclib/host/window_mailbox.h"
 #include "piclib/machine.h"
 
@@ -65,6 +66,10 @@ private:
     std::thread thread_;
     std::string whyNotOpened_;
 };
+
+// The keys typed while the terminal was asked, told apart by when their bytes arrived as the
+// terminal's reader tells them apart: Escape and a letter typed apart stay two keys.
+std::vector<std::uint8_t> keysTypedMeanwhile(const TypedBytes& typed);
 
 // Why standard input and output are no terminal that can be drawn on; empty where they are one.
 std::string whyTerminalCannotDraw();

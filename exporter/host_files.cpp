@@ -16,14 +16,12 @@ namespace {
 
 // A pipe or device under a picture's name would block or never end; only files are read.
 int openRegular(const std::string& path, struct stat& status) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -errno;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        return -error;
+    pc::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isValid()) return -errno;
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return S_ISDIR(status.st_mode) ? -EISDIR : -ENODEV;
     }
-    return fd;
+    return fd.release();
 }
 
 // Reads up to count bytes; fewer only at the end of the file.

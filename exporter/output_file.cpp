@@ -14,6 +14,7 @@
 #include "exporter/export.h"
 #include "piclib/host/deadly_signals.h"
 #include "piclib/host/messages.h"
+#include "piclib/unique_fd.h"
 
 namespace {
 
@@ -100,20 +101,21 @@ PendingOutput::~PendingOutput() {
 bool PendingOutput::open(const std::string& path, std::string& reason) {
     path_ = path;
     std::string pattern = hiddenTemporaryPattern(path);
-    const int fd = createPending(pattern);
-    if (fd < 0) {
+    pc::UniqueFd fd(createPending(pattern));
+    if (!fd.isValid()) {
         reason = reasonOf(errno);
         return false;
     }
     temporaryPath_ = pattern;
-    ::fchmod(fd, newFileMode());
-    stream_ = ::fdopen(fd, "wb");
+    ::fchmod(fd.get(), newFileMode());
+    stream_ = ::fdopen(fd.get(), "wb");
     if (!stream_) {
         reason = reasonOf(errno);
-        ::close(fd);
+        fd.reset();
         discard();
         return false;
     }
+    static_cast<void>(fd.release());  // the stream closes it now
     return true;
 }
 

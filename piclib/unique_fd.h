@@ -21,8 +21,9 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
 
     int get() const { return fd_; }
+    bool isValid() const { return fd_ >= 0; }
     // Hands the descriptor over to a caller who closes it, leaving none here.
-    int release() { return std::exchange(fd_, -1); }
+    [[nodiscard]] int release() { return std::exchange(fd_, -1); }
     // Closes the descriptor held, if any, with no word of a failure: nobody is left to hear it.
     void reset(int fd = -1) {
         if (fd_ >= 0 && fd_ != fd) ::close(fd_);

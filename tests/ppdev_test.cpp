@@ -88,7 +88,7 @@ TEST_F(PpdevTest, EachRegisterAccessIsOneIoctlWithTheRawValue) {
     const int fd = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     {
-        pc::PpdevPort port(fd, fakeIoctl);
+        pc::PpdevPort port(pc::UniqueFd(fd), fakeIoctl);
         port.writeData(0xBC);
         port.writeControl(0x0B);
         statusLines = 0x5F;  // bit 5 and the inverted Busy line go through unchanged

@@ -21,10 +21,6 @@ void drain(int fd) {
 
 KeyQueue::KeyQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-KeyQueue::~KeyQueue() {
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
-
 void KeyQueue::typed(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return;
     // Woken under the mutex, so that the drain in takeTyped takes exactly the wakes of the keys
@@ -32,19 +28,19 @@ void KeyQueue::typed(const std::vector<std::uint8_t>& bytes) {
     const std::lock_guard lock(mutex_);
     typed_.insert(typed_.end(), bytes.begin(), bytes.end());
     keysTyped_.store(true, std::memory_order_release);
-    wake(wakeFd_);
+    wake(wakeFd_.get());
 }
 
 void KeyQueue::askBreak() {
     breakAsked_.store(true, std::memory_order_release);
-    wake(wakeFd_);
+    wake(wakeFd_.get());
 }
 
 // Called on every look at the queue: nothing typed into the window costs no lock.
 void KeyQueue::takeTyped() {
     if (!keysTyped_.load(std::memory_order_acquire)) return;
     const std::lock_guard lock(mutex_);
-    drain(wakeFd_);
+    drain(wakeFd_.get());
     for (const std::uint8_t byte : typed_) keys_.push_back({byte, true});
     typed_.clear();
     keysTyped_.store(false, std::memory_order_release);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "piclib/unique_fd.h"
+
 namespace pc {
 
 struct QueuedKey {
@@ -20,7 +22,6 @@ struct QueuedKey {
 class KeyQueue {
 public:
     KeyQueue();
-    ~KeyQueue();
     KeyQueue(const KeyQueue&) = delete;
     KeyQueue& operator=(const KeyQueue&) = delete;
 
@@ -36,7 +37,7 @@ public:
     // Readable once the window has typed keys or asked for a break since the queue last took
     // keys in, so that a wait for standard input wakes for them. A waiter looks at empty() and
     // breakAsked() before it waits.
-    int wakeFd() const { return wakeFd_; }
+    int wakeFd() const { return wakeFd_.get(); }
 
 private:
     void takeTyped();
@@ -46,7 +47,7 @@ private:
     std::vector<std::uint8_t> typed_;     // under the mutex
     std::atomic<bool> keysTyped_{false};  // set and cleared under the mutex, read without it
     std::atomic<bool> breakAsked_{false};
-    int wakeFd_;
+    UniqueFd wakeFd_;
 };
 
 }  // namespace pc

@@ -116,24 +116,23 @@ std::string listedPorts(const std::vector<KernelPort>& ports, const std::string&
     return text;
 }
 
-PpdevPort::PpdevPort(int fd, IoctlFunction ioctl) : fd_(fd), ioctl_(ioctl) {}
+PpdevPort::PpdevPort(UniqueFd fd, IoctlFunction ioctl) : fd_(std::move(fd)), ioctl_(ioctl) {}
 
 PpdevPort::~PpdevPort() {
-    ioctl_(fd_, PPRELEASE, nullptr);
-    ::close(fd_);
+    ioctl_(fd_.get(), PPRELEASE, nullptr);
 }
 
 void PpdevPort::writeData(std::uint8_t value) {
-    ioctl_(fd_, PPWDATA, &value);
+    ioctl_(fd_.get(), PPWDATA, &value);
 }
 
 void PpdevPort::writeControl(std::uint8_t value) {
-    ioctl_(fd_, PPWCONTROL, &value);
+    ioctl_(fd_.get(), PPWCONTROL, &value);
 }
 
 std::uint8_t PpdevPort::readStatus() {
     std::uint8_t value = 0;
-    ioctl_(fd_, PPRSTATUS, &value);
+    ioctl_(fd_.get(), PPRSTATUS, &value);
     return value;
 }
 
@@ -171,7 +170,7 @@ CameraPort openCameraPort(const PortSystem& system, const PortName& name) {
         result.problem = problemWith(result, true, errno);
         return result;
     }
-    result.port = std::make_unique<PpdevPort>(fd.release(), system.ioctl);
+    result.port = std::make_unique<PpdevPort>(std::move(fd), system.ioctl);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "piclib/host/port_name.h"
 #include "piclib/machine.h"
 #include "piclib/parallel_port.h"
+#include "piclib/unique_fd.h"
 
 namespace pc {
 
@@ -32,7 +33,7 @@ std::optional<int> findParport(const std::string& procRoot, unsigned baseAddress
 // so the values of the sensor protocol reach the lines as they stand.
 class PpdevPort final : public ParallelDevice {
 public:
-    PpdevPort(int fd, IoctlFunction ioctl);
+    PpdevPort(UniqueFd fd, IoctlFunction ioctl);
     ~PpdevPort() override;  // releases the port and closes its device
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
@@ -42,7 +43,7 @@ public:
     std::uint8_t readStatus() override;
 
 private:
-    int fd_;
+    UniqueFd fd_;
     IoctlFunction ioctl_;
 };
 

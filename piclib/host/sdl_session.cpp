@@ -41,18 +41,14 @@ void quitSdl() {
 
 QuietStderr::QuietStderr() : savedStderr_(::dup(STDERR_FILENO)) {
     std::fflush(stderr);
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (nowhere >= 0) {
-        ::dup2(nowhere, STDERR_FILENO);
-        ::close(nowhere);
-    }
+    const UniqueFd nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (nowhere.isValid()) ::dup2(nowhere.get(), STDERR_FILENO);
 }
 
 QuietStderr::~QuietStderr() {
-    if (savedStderr_ < 0) return;
+    if (!savedStderr_.isValid()) return;
     std::fflush(stderr);
-    ::dup2(savedStderr_, STDERR_FILENO);
-    ::close(savedStderr_);
+    ::dup2(savedStderr_.get(), STDERR_FILENO);
 }
 
 }  // namespace pc

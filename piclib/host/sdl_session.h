@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "piclib/unique_fd.h"
+
 namespace pc {
 
 // Hints and logging before SDL starts: no signal handlers of its own (a break is the
@@ -21,7 +23,7 @@ public:
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
-    int savedStderr_;
+    UniqueFd savedStderr_;
 };
 
 }  // namespace pc

@@ -21,6 +21,7 @@
 #include "piclib/host/sdl_session.h"
 #include "piclib/host/signal_free_thread.h"
 #include "piclib/host/window_manager.h"
+#include "piclib/unique_fd.h"
 
 namespace pc {
 namespace {
@@ -164,13 +165,12 @@ constexpr const char* tooManyOpenFiles =
 // A window needs a few descriptors of its own: the display's connection and SDL's pipes.
 bool descriptorsToSpare() {
     constexpr int needed = 4;
-    int opened[needed];
-    int count = 0;
-    while (count < needed && (opened[count] = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0) {
-        ++count;
+    UniqueFd opened[needed];
+    for (UniqueFd& fd : opened) {
+        fd.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!fd.isValid()) return false;
     }
-    for (int i = 0; i < count; ++i) ::close(opened[i]);
-    return count == needed;
+    return true;
 }
 
 std::string displayVariable(const char* name) {

@@ -98,16 +98,42 @@ void noteBackup(DirectoryIndex& index, const std::string& entry) {
     highest = std::max(highest, number);
 }
 
+// Whether a host name may begin with the folded prefix: its ASCII letters compared at once, and
+// only a name that passes them is spelt in code page 437, so other names cost next to nothing.
+bool mayBeginWith(const std::string& entry, const std::string& foldedPrefix) {
+    if (entry.size() < foldedPrefix.size()) return false;
+    for (std::size_t i = 0; i < foldedPrefix.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(entry[i]);
+        const auto p = static_cast<std::uint8_t>(foldedPrefix[i]);
+        if (c >= 0x80 || p >= 0x80) return true;
+        if (foldCase(c) != p) return false;
+    }
+    return true;
+}
+
 void noteEntry(DirectoryIndex& index, const std::string& entry) {
     noteBackup(index, entry);
+    if (!mayBeginWith(entry, index.prefix)) return;
     const std::string asDos = cp437(entry);
     if (utf8(asDos) != entry) return;  // a name code page 437 cannot spell is no DOS file's
-    auto [place, added] = index.entryByFoldedName.try_emplace(foldedName(asDos), entry);
+    std::string folded = foldedName(asDos);
+    if (!folded.starts_with(index.prefix)) return;
+    auto [place, added] = index.entryByFoldedName.try_emplace(std::move(folded), entry);
     if (!added && entry < place->second) place->second = entry;
 }
 
-const DirectoryIndex& indexOf(const std::string& dir) {
-    return refreshedIndex(names().directory, dir);
+// The stem that the numbered names of a run share: the name without its extension and the
+// number before it ("GRAU01.4" gives "GRAU").
+std::string stemOf(const std::string& foldedName) {
+    std::size_t end = std::min(foldedName.rfind('.'), foldedName.size());
+    while (end > 0 && foldedName[end - 1] >= '0' && foldedName[end - 1] <= '9') --end;
+    return foldedName.substr(0, end);
+}
+
+// The longest start that two names share.
+std::string sharedStart(const std::string& a, const std::string& b) {
+    const auto [end, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return std::string(a.begin(), end);
 }
 
 // A file this program created keeps the index of its directory up to date.
@@ -123,8 +149,10 @@ void noteCreated(const std::string& hostPath) {
 // The first entry of dir (in byte order) that differs from a DOS name component in letter case
 // only, else the name as built, for a file that is to be created.
 std::string entryInOtherCase(const std::string& dir, std::string_view cp437Name) {
-    const auto& entries = indexOf(dir.empty() ? "." : dir).entryByFoldedName;
-    const auto match = entries.find(foldedName(cp437Name));
+    const std::string folded = foldedName(cp437Name);
+    const auto& entries =
+        refreshedIndex(names().directory, dir.empty() ? "." : dir, folded).entryByFoldedName;
+    const auto match = entries.find(folded);
     return match == entries.end() ? utf8(cp437Name) : match->second;
 }
 
@@ -366,8 +394,11 @@ std::string shortBy(const char* what, std::size_t bytesDone, std::size_t count) 
 // largest number there is gives 0, for none. The folder's index knows them, so a run that
 // replaces a whole earlier run reads its folder once, not once a picture.
 std::uint64_t nextBackupNumber(const std::string& hostPath) {
-    const auto& highest = indexOf(folderOfPath(hostPath)).highestBackupByName;
-    const auto found = highest.find(lastPartOf(hostPath));
+    const std::string name = lastPartOf(hostPath);
+    const auto& highest =
+        refreshedIndex(names().directory, folderOfPath(hostPath), foldedName(cp437(name)))
+            .highestBackupByName;
+    const auto found = highest.find(name);
     return (found == highest.end() ? 0 : found->second) + 1;
 }
 
@@ -540,14 +571,21 @@ std::string inWords(const char* message, const std::vector<std::string>& parts) 
     return line;
 }
 
-const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir) {
+// A name outside the index's prefix widens it to the start they share, so a run that looks up
+// names of two stems reads the directory a few times at most, not at every other name.
+const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir,
+                                     const std::string& foldedWanted) {
     struct stat status {};
     if (::stat(dir.c_str(), &status) != 0) {
         index = DirectoryIndex{};
         return index;
     }
-    if (sameState(index, dir, status)) return index;
-    index = DirectoryIndex{dir, status.st_mtim, status.st_ino, {}, {}};
+    const bool sameDirectory = index.dir == dir && index.inode == status.st_ino;
+    const bool covered = foldedWanted.starts_with(index.prefix);
+    if (sameState(index, dir, status) && covered) return index;
+    std::string prefix = stemOf(foldedWanted);
+    if (sameDirectory) prefix = sharedStart(prefix, index.prefix);
+    index = DirectoryIndex{dir, status.st_mtim, status.st_ino, std::move(prefix), {}, {}};
     forEachEntry(dir, [&](const std::string& entry) { noteEntry(index, entry); });
     return index;
 }
@@ -556,8 +594,9 @@ std::string otherCaseEntry(DirectoryIndex& index, const std::string& dir,
                            const std::string& hostName) {
     const std::string asDos = cp437(hostName);
     if (utf8(asDos) != hostName) return {};
-    const auto& entries = refreshedIndex(index, dir).entryByFoldedName;
-    const auto match = entries.find(foldedName(asDos));
+    const std::string folded = foldedName(asDos);
+    const auto& entries = refreshedIndex(index, dir, folded).entryByFoldedName;
+    const auto match = entries.find(folded);
     return match == entries.end() ? std::string{} : match->second;
 }
 
@@ -576,8 +615,7 @@ int dosOpenExisting(std::string_view dosName, DosFile& file) {
 }
 
 int dosOpenToWrite(std::string_view dosName, DosFile& file) {
-    return reported(openHost(dosName, file, FileOp::open, writeFlags), FileOp::open,
-                    file.hostPath);
+    return reported(openHost(dosName, file, FileOp::open, writeFlags), FileOp::open, file.hostPath);
 }
 
 // A create never writes over a file it has not seen: a new file takes its name only where the

@@ -51,18 +51,23 @@ struct FileSystem {
 };
 
 // The case-insensitive names of one directory, kept while the directory stays as it was: a run
-// that creates hundreds of files in the picture directory reads it once, not once a file.
+// that creates hundreds of files in the picture directory reads it once, not once a file. Only
+// the names that begin with prefix (folded) are kept, the stem that the names of one run share,
+// so a directory of thousands of other files costs a pass over it, not their names in memory.
 struct DirectoryIndex {
     std::string dir;
     std::timespec changed{};
     ino_t inode = 0;
+    std::string prefix;
     std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
     // The highest number N of the backups "NAME.~N~" there, by the host name NAME they keep.
     std::unordered_map<std::string, std::uint64_t> highestBackupByName;
 };
 
-// The index of dir, read afresh where the directory changed since; an unreadable one has none.
-const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir);
+// The index of dir that holds the folded name wanted, read afresh where the directory changed
+// since or the index leaves that name out; an unreadable directory has none.
+const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir,
+                                     const std::string& foldedWanted);
 // The entry of the host directory dir whose name differs from hostName in letter case only, as
 // the programs find their files (the first in byte order), kept in index; empty where none.
 std::string otherCaseEntry(DirectoryIndex& index, const std::string& dir,

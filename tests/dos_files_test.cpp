@@ -55,6 +55,29 @@ TEST(HostPath, FindsExistingNamesWhateverTheirCaseAndBuildsNewOnes) {
     }
 }
 
+// Among many other files the names of a run are found in any letter case, and the folder's index
+// keeps only the names of the stems looked up: names of a second stem are found as well.
+TEST(HostPath, KeepsOnlyTheNamesOfTheStemsLookedUp) {
+    TestMachine m;
+    for (int n = 0; n < 300; ++n)
+        makeFile(m.pictureDir() + "/anderes" + std::to_string(n) + ".txt");
+    for (const char* file : {"GRAU00.3", "Grau01.4", "film00.4", "Film01.4", "grauer.BMP"}) {
+        makeFile(m.pictureDir() + "/" + file);
+    }
+    const auto lookUp = [&](const char* dosName) {
+        return pc::hostPathOf(m.files(), std::string("..\\bilder\\") + dosName);
+    };
+    const std::string dir = m.rootDir() + "/work/../bilder/";
+    EXPECT_EQ(lookUp("grau00.3"), dir + "GRAU00.3");
+    EXPECT_EQ(lookUp("GRAU01.4"), dir + "Grau01.4");
+    EXPECT_EQ(lookUp("grau02.4"), dir + "grau02.4");
+    const auto& index = pc::machine().state.names.directory;
+    EXPECT_EQ(index.entryByFoldedName.size(), 3u) << "the grey series' stem and nothing else";
+    EXPECT_EQ(lookUp("FILM01.4"), dir + "Film01.4");
+    EXPECT_EQ(lookUp("grau00.3"), dir + "GRAU00.3");
+    EXPECT_EQ(lookUp("GRAUER.bmp"), dir + "grauer.BMP");
+}
+
 // The folders that names led to are remembered for one run only: a picture directory renamed
 // between two runs is found under its new name.
 TEST(HostPath, EachRunFindsTheFoldersAfresh) {

@@ -217,7 +217,7 @@ int dosCodeOf(int hostError, FileOp op, const std::string& hostPath) {
 
 // Remembers what the host said of a failed operation, and gives the DOS code on.
 int failed(int code, const std::string& hostPath, std::string reason, int hostError = 0) {
-    machine().files->lastFailure = {code, hostPath, std::move(reason), hostError};
+    machine().files->lastFailure = {code, hostPath, std::move(reason), hostError, {}};
     return code;
 }
 
@@ -385,9 +385,12 @@ int transferAll(DosFile& file, FileOp op, std::size_t count, std::size_t& bytesD
     return 0;
 }
 
-std::string shortBy(const char* what, std::size_t bytesDone, std::size_t count) {
-    return std::string(what) + " " + std::to_string(bytesDone) + " of " + std::to_string(count) +
-           " bytes";
+// A read or a write that moved fewer bytes than asked: the reason with its counts as parts.
+int failedShort(int code, const std::string& hostPath, const char* reason, std::size_t bytesDone,
+                std::size_t count) {
+    machine().files->lastFailure = {
+        code, hostPath, reason, 0, {std::to_string(bytesDone), std::to_string(count)}};
+    return code;
 }
 
 // The number above the highest backup that lies beside the file: "NAME.~7~" gives 8, and the
@@ -546,8 +549,9 @@ int writeGathered(DosFile& file, std::span<const WritePart> parts, std::size_t e
         if (moved < 0 && errno == EINTR) continue;
         if (moved < 0) return hostFailure(errno, FileOp::write, file.hostPath);
         if (moved == 0) {
-            return failed(errorCode::shortWrite, file.hostPath,
-                          shortBy("Wrote only", at.offset, parts[at.part].count));
+            return failedShort(errorCode::shortWrite, file.hostPath,
+                               trLater("Wrote only %s of %s bytes"), at.offset,
+                               parts[at.part].count);
         }
         bytesDone += static_cast<std::size_t>(moved);
         at.passWritten(parts, end, static_cast<std::size_t>(moved));
@@ -640,8 +644,8 @@ int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& 
         return ::read(file.fd.get(), bytes + done, count - done);
     });
     if (code == 0 && bytesDone < count) {
-        failed(errorCode::shortRead, file.hostPath,
-               shortBy("The file ends after", bytesDone, count));
+        failedShort(errorCode::shortRead, file.hostPath,
+                    trLater("The file ends after %s of %s bytes"), bytesDone, count);
     }
     return code;
 }

@@ -24,8 +24,9 @@ enum class FileOp { open, create, read, write, close };
 struct HostFailure {
     int code = 0;  // 0 while nothing failed
     std::string hostPath;
-    std::string reason;
-    int hostError = 0;  // the errno it stands for
+    std::string reason;  // in English; one of the layer's own is marked for translation
+    int hostError = 0;   // the errno it stands for
+    std::vector<std::string> reasonParts;  // what the reason's "%s" stand for, in order
 };
 
 // A line that the file layer tells the user beside a store: a message in English, marked for

@@ -44,8 +44,8 @@ void leaveHost() {
 void explainFailure(const HostFailure& failure, int status, TerminalCharset& charset) {
     if (failure.code != status || failure.hostPath.empty()) return;
     const auto path = std::filesystem::absolute(failure.hostPath).lexically_normal();
-    charset.write(stderr,
-                  withControlGlyphs(path.string()) + ": " + tr(failure.reason.c_str()) + "\n");
+    charset.write(stderr, withControlGlyphs(path.string()) + ": " +
+                              inWords(tr(failure.reason.c_str()), failure.reasonParts) + "\n");
 }
 
 // After "BGI Error: Graphics not initialized", why the window did not open, or why the terminal
@@ -58,8 +58,8 @@ void explainNoScreen(const SdlWindow& window, const TerminalScreen& terminal, in
     if (why.empty()) return;
     const char* what = inTerminal ? tr("%s: the terminal cannot show the screen: %s\n")
                                   : tr("%s: the window did not open: %s\n");
-    charset.write(stderr, formatted(what, std::string(programName).c_str(),
-                                    withControlGlyphs(why).c_str()));
+    charset.write(
+        stderr, formatted(what, std::string(programName).c_str(), withControlGlyphs(why).c_str()));
 }
 
 // A program's end from inside it ends the process. The window's thread ends first, as SDL may

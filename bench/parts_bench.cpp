@@ -68,17 +68,12 @@ BENCHMARK_CAPTURE(plainCalls, probe, "s00.3", false, {});
 
 // ---- The same through the programs' own routines, on the test machine ------------------------
 
-benchmark::State* running = nullptr;  // a program function cannot capture
-void (*part)() = nullptr;
-
-void programPart(benchmark::State& state, void (*thePart)()) {
+void programPart(benchmark::State& state, void (*part)()) {
     pc::testing::TestMachine m;
     writeFiles(m);
-    running = &state;
-    part = thePart;
-    m.run([] {
+    m.run([&] {
         InitGraph();
-        for (auto _ : *running) part();
+        for (auto _ : state) part();
         return 0;
     });
 }

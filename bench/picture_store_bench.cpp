@@ -15,18 +15,14 @@
 namespace {
 
 alignas(16) Frame picture;
-benchmark::State* running = nullptr;  // the run function cannot capture
-
-int storeLoop() {
-    InitGraph();
-    for (auto _ : *running) storePicture(picture, "bild00", false);
-    return 0;
-}
-
 // The whole store: name lookup, create, header and frame, close, and the status line.
 void storePictureFull(benchmark::State& state) {
     pc::testing::TestMachine m;
-    running = &state;
+    const auto storeLoop = [&] {
+        InitGraph();
+        for (auto _ : state) storePicture(picture, "bild00", false);
+        return 0;
+    };
     if (m.run(storeLoop) != 0) state.SkipWithError("storePicture stopped");
     state.SetBytesProcessed(state.iterations() * fullMonoBmpSize);
 }

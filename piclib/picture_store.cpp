@@ -35,12 +35,12 @@ void check(int code, const Place& place) {
     runtimeError(code, text);
 }
 
-// A probe's open that finds no file says so; any other failure of it is the error it is (too
-// many open files, access denied), which a missing file would hide.
+// A probe takes a failed open as a missing file, a file that may not be written among them;
+// only running out of descriptors stops, since a run would then end with 0 at a file that is
+// there.
 bool probeFound(int code, const std::string& dosPath) {
-    if (code == errorCode::fileNotFound || code == errorCode::pathNotFound) return false;
-    check(code, {"open", dosPath});
-    return true;
+    if (code == errorCode::tooManyOpenFiles) check(code, {"open", dosPath});
+    return code == 0;
 }
 
 bool openProbe(const std::string& dosPath, pc::DosFile& file) {
@@ -92,6 +92,17 @@ bool probeOpens(std::string_view name, int (*open)(std::string_view, pc::DosFile
     return true;
 }
 
+// Whether no file of the name is there at all, as opposed to one that cannot be opened: only
+// such a number may be passed over for the dither series it holds.
+bool fileMissing(std::string_view name) {
+    const Place place{"fileExists", picturePath(name)};
+    pc::DosFile file;
+    const int code = pc::dosOpenExisting(place.path, file);
+    if (code == 0) closeFile(file, place);
+    if (code == errorCode::tooManyOpenFiles) check(code, {"open", place.path});
+    return code == errorCode::fileNotFound || code == errorCode::pathNotFound;
+}
+
 }  // namespace
 
 std::string picturePath(std::string_view name) {
@@ -113,13 +124,13 @@ bool replaceableFileExists(std::string_view name) {
 
 bool isDitherGap(std::string_view numberedName, PictureKind runKind) {
     return fileExists(nameOfKind(numberedName, PictureKind::ditherSeries)) &&
-           !fileExists(nameOfKind(numberedName, runKind));
+           fileMissing(nameOfKind(numberedName, runKind));
 }
 
 long firstInRun(std::string_view name, PictureKind runKind, long number) {
     const auto numbered = [name](long n) { return std::string(name) + sequenceText(n); };
     const bool found = nextInRun(
-        number, [&](long n) { return fileExists(nameOfKind(numbered(n), runKind)); },
+        number, [&](long n) { return !fileMissing(nameOfKind(numbered(n), runKind)); },
         [&](long n) { return isDitherGap(numbered(n), runKind); });
     return found ? number : -1;
 }

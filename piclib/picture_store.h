@@ -14,8 +14,8 @@ inline constexpr std::string_view pictureDirectory = "..\\bilder\\";
 std::string picturePath(std::string_view name);
 std::string sequenceText(long number);  // "0" in front of a single digit: 0 gives "00"
 
-// Probes take an open that finds no file (or no folder) as a missing file, and stop with any
-// other failure; checked operations stop with the DOS code.
+// Probes take a failed open as a missing file and stop only when no descriptor is left;
+// checked operations stop with the DOS code.
 bool fileExists(std::string_view name);
 // The probe for a file that is about to be replaced: a link in its place is no file to write.
 bool replaceableFileExists(std::string_view name);

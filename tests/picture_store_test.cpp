@@ -269,7 +269,7 @@ void checkStops(TestMachine& m, const std::vector<Stop>& stops) {
     }
 }
 
-// Every probe sees a missing file where there is no file or no folder.
+// Every probe sees a missing file, whatever the cause; every checked operation stops.
 std::function<int()> probeAll(Buffers& b) {
     return [&b] {
         b.fillUntouched();
@@ -282,7 +282,8 @@ std::function<int()> probeAll(Buffers& b) {
     };
 }
 
-// Any other failure of a probe's open stops it, as it would stop a checked open.
+// Running out of descriptors stops a probe's open, as it would stop a checked open: a missing
+// file would end a run with 0 at a file that is there.
 std::vector<Stop> probeStops(Buffers& b, int code) {
     char report[64];
     std::snprintf(report, sizeof report, "Runtime error %03d at open ..\\bilder\\bild00.", code);
@@ -326,7 +327,7 @@ int createSeries() {
 
 // A file that may not be written cannot be opened at all, since every open asks for writing.
 // The tests run as root, so the host's refusal is injected.
-TEST(UnwritableFile, StopsEveryProbeAndCheckedOpenWith5) {
+TEST(UnwritableFile, CountsAsMissingAndStopsACheckedOpenWith5) {
     TestMachine m;
     writeFile(m.pictureDir() + "/bild00.3", pattern(12288));
     writeFile(m.pictureDir() + "/bild00.BMP", pattern(4158));
@@ -335,8 +336,8 @@ TEST(UnwritableFile, StopsEveryProbeAndCheckedOpenWith5) {
         return ours && op == pc::FileOp::open ? errorCode::accessDenied : 0;
     };
     Buffers b;
-    checkStops(m, probeStops(b, 5));
     checkStops(m, {
+                      {"probes", probeAll(b), 0, ""},
                       {"open", openSeries, 5, "Runtime error 005 at open ..\\bilder\\bild00.3.\n"},
                       {"header", readHeader(b), 5,
                        "Runtime error 005 at readBmpHeader ..\\bilder\\bild00.BMP.\n"},

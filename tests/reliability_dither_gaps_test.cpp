@@ -151,8 +151,8 @@ TEST(DitherGaps, TheFirstGreySeriesIsTheOneAskedAboutOrMissed) {
 }
 
 // A grey series or film frame that is there but cannot be opened is no gap, whatever else its
-// number holds: a dither series beside it changes nothing. It stops the program with the report
-// of its open, series 00 in the dialogue, a later one in the run.
+// number holds: a dither series beside it changes nothing. Series 00 stops the converters with
+// the report of its open; a later one ends the run there, as a film frame ends the pass.
 TEST(DitherGaps, AFileThatIsThereButCannotBeOpenedIsNoGap) {
     struct Case {
         const char* row;
@@ -164,8 +164,8 @@ TEST(DitherGaps, AFileThatIsThereButCannotBeOpenedIsNoGap) {
     const Case cases[] = {
         {"series 00 a folder", "bild00.3", true, 5, {}},
         {"series 00 refused", "bild00.3", false, 5, {}},
-        {"series 01 a folder", "bild01.3", true, 5, {"00"}},
-        {"series 01 refused", "bild01.3", false, 5, {"00"}},
+        {"series 01 a folder", "bild01.3", true, 0, {"00"}},
+        {"series 01 refused", "bild01.3", false, 0, {"00"}},
     };
     for (const Case& c : cases) {
         for (const Program& program : {grey2film, grey2bmp}) {
@@ -189,7 +189,7 @@ TEST(DitherGaps, AFileThatIsThereButCannotBeOpenedIsNoGap) {
                 if (withDither) put(m, {{"bild" + number + ".9", ditherSeries(false, 2)}});
                 type(m, "bild\n\n");
                 EXPECT_EQ(m.run(program.run), c.status) << m.transcript();
-                expectReport(m.transcript(), 5, "open", std::string("..\\bilder\\") + c.unopenable);
+                if (c.status != 0) expectReport(m.transcript(), 5, "open", "..\\bilder\\bild00.3");
                 std::vector<std::string> made;
                 for (const auto& [name, bytes] : pictures(m)) {
                     if (name.ends_with(program.run == grey2bmp.run ? ".BMP" : ".4")) {
@@ -211,8 +211,8 @@ TEST(DitherGaps, AFileThatIsThereButCannotBeOpenedIsNoGap) {
         fs::create_directory(film.m.pictureDir() + "/f01.4");
         film.put("f02.4", player_fixture::pattern(8192, 4));
         if (withDither) film.put("f01.9", ditherSeries(true, 5));
-        EXPECT_EQ(film.play({"f", "0"}, 500), 5) << film.m.transcript();
-        expectReport(film.m.transcript(), 5, "open", "..\\bilder\\f01.4");
+        EXPECT_EQ(film.play({"f", "0"}, 500), 0) << film.m.transcript();
+        film.expectScreen(player_fixture::filmShown(frame, true), "unopenable-frame");
         screens[withDither] = film.m.transcript();
     }
     EXPECT_EQ(screens[true], screens[false]);
@@ -249,8 +249,8 @@ TEST(DitherGaps, ThePlayerChoosesFromTheFilesNumbered00Alone) {
             continue;
         }
         EXPECT_EQ(run.play({"10"}, 500), 0) << run.m.transcript();
-        EXPECT_EQ(run.m.transcript(), player_fixture::dialogue(
-                                          "f", asked ? "grau ..................: \n" : "\n", "10"));
+        EXPECT_EQ(run.m.transcript(),
+                  player_fixture::dialogue("f", asked ? "grau ..................: \n" : "\n", "10"));
         // A pass shows 00 and 01 where there is one; the last frame stays during the pause.
         run.expectScreen(film00 ? player_fixture::filmShown(film01 ? frame01 : frame00, false)
                                 : player_fixture::pictureShown(picture, false, "f01"),

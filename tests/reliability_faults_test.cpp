@@ -243,8 +243,8 @@ TEST(Faults, ConvertersStopAtTheOutputThatFailsAndKeepWhatTheyWroteBefore) {
              3, "open", "..\\bilder\\grau00.3", false},
             {"series 00 may not be written", program, Fault::mayNotBeWritten, "grau00.3", series,
              5, "open", "..\\bilder\\grau00.3", false, {}, {out00}},
-            {"series 01 may not be written", program, Fault::mayNotBeWritten, "grau01.3", series,
-             5, "open", "..\\bilder\\grau01.3", true, {out00}, {out01}},
+            {"series 01 may not be written: it counts as missing", program,
+             Fault::mayNotBeWritten, "grau01.3", series, 0, nullptr, "", false, {out00}, {out01}},
             {"output 01 may not be written", program, Fault::mayNotBeWritten, out01, series,
              5, "create", "..\\bilder\\" + out01, true, {out00}},
             {"full disk at output 01", program, Fault::fullDisk, out01, series,
@@ -262,26 +262,26 @@ TEST(Faults, ConvertersStopAtTheOutputThatFailsAndKeepWhatTheyWroteBefore) {
     }
 }
 
-// An old picture that may not be written stops the overwrite question's look for it, in the
-// dialogue, before anything is asked or written; the old picture stays.
-TEST(Faults, Grey2bmpOutputZeroThatMayNotBeWrittenStopsBeforeTheQuestion) {
+// An old picture that may not be written looks missing to the overwrite question, so the
+// question is not asked; the create then stops with 5 and the old picture stays.
+TEST(Faults, Grey2bmpOutputZeroThatMayNotBeWrittenIsNotAskedAboutAndStops) {
     expectFaultHandled({"output 00 exists and may not be written", grey2bmp, Fault::mayNotBeWritten,
-                        "grau00.BMP", series, 5, "open", "..\\bilder\\grau00.BMP", false});
+                        "grau00.BMP", series, 5, "create", "..\\bilder\\grau00.BMP", true});
 }
 
-// Only a missing picture directory finds no files; a file that cannot be opened stops the
-// look for it with its code.
-TEST(Faults, PlayerFindsNoFilesOnlyWhereThereAreNone) {
-    EXPECT_TRUE(expectFaultHandled({"no picture directory", player, Fault::noPictureDirectory, "",
-                                    noFilm, 0, nullptr, "", false})
-                    .ends_with("Keine Dateien gefunden \n"));
+TEST(Faults, PlayerFindsNoFilesWhereNoneCanBeOpened) {
     const FaultCase cases[] = {
-        {"film frame 00 may not be written", player, Fault::mayNotBeWritten, "film00.4", noFilm, 5,
-         "open", "..\\bilder\\film00.4", false},
-        {"too many open files", player, Fault::tooManyOpenFiles, "", noFilm, 4, "open",
-         "..\\bilder\\film00.BMP", false},
+        {"no picture directory", player, Fault::noPictureDirectory, "", noFilm, 0, nullptr, "",
+         false},
+        {"film frame 00 may not be written", player, Fault::mayNotBeWritten, "film00.4", noFilm, 0,
+         nullptr, "", false},
     };
-    for (const FaultCase& k : cases) expectFaultHandled(k);
+    for (const FaultCase& k : cases) {
+        EXPECT_TRUE(expectFaultHandled(k).ends_with("Keine Dateien gefunden \n")) << k.row;
+    }
+    // No descriptor left is no missing file: the look for the film stops with 4.
+    expectFaultHandled({"too many open files", player, Fault::tooManyOpenFiles, "", noFilm, 4,
+                        "open", "..\\bilder\\film00.BMP", false});
 }
 
 // A stop on the test machine unwinds the program, so every file it had open must close on the
@@ -303,19 +303,22 @@ TEST(Faults, StopsInTheMiddleOfAWriteLeaveNoDescriptorOpen) {
     EXPECT_EQ(support::openDescriptors(), before);
 }
 
-// During the film a file that cannot be opened stops the player with its code, in graphics
-// mode, where a missing one would end the pass.
-TEST(Faults, PlayerStopsAtAFileThatCannotBeOpened) {
+// During the film a file that cannot be opened is a missing one: the pass ends before it, and
+// the film goes on until a key.
+TEST(Faults, PlayerEndsThePassAtAFileThatCannotBeOpened) {
     struct Case {
         const char* row;
         std::string file;
         bool tooManyOpenFiles;  // from this file on; else it may not be written
-        bool graphics;          // the film had begun
+        bool secondShown;       // the pass reaches frame 01
     };
+    // No descriptor left stops the film with 4 where a file that may not be written ends the
+    // pass as a missing one.
     const Case cases[] = {
-        {"film frame 01 may not be written", "film01.4", false, true},
-        {"too many open files from film frame 01 on", "film01.4", true, true},
-        {"single picture 00 may not be written", "film00.BMP", false, false},
+        {"film frame 01 may not be written", "film01.4", false, false},
+        {"too many open files from film frame 01 on", "film01.4", true, false},
+        {"single picture 00 may not be written: the film is played without a question",
+         "film00.BMP", false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.row);
@@ -333,10 +336,14 @@ TEST(Faults, PlayerStopsAtAFileThatCannotBeOpened) {
         });
         const int status = r.play({"film", "0"}, 2500);
         limit.restore();
-        const int code = k.tooManyOpenFiles ? 4 : 5;
-        EXPECT_EQ(status, code) << r.m.transcript();
-        expectReport(r.m.transcript(), code, "open", "..\\bilder\\" + k.file);
-        EXPECT_EQ(r.m.vga().graphicsOn, k.graphics);
+        if (k.tooManyOpenFiles) {
+            EXPECT_EQ(status, 4) << r.m.transcript();
+            expectReport(r.m.transcript(), 4, "open", "..\\bilder\\" + k.file);
+            continue;
+        }
+        EXPECT_EQ(status, 0) << r.m.transcript();
+        r.expectScreen(player_fixture::filmShown(frames[k.secondShown ? 1 : 0], true),
+                       "unopened-film-frame");
     }
 }
 

@@ -325,7 +325,8 @@ const Odd oddFiles[] = {
 };
 
 // Only regular files are pictures: whatever else lies under a picture's name is refused by the
-// store and by every reader alike, with access denied, before a byte goes either way.
+// store and by every reader alike, with access denied, before a byte goes either way. Where the
+// look is a probe, the refused file is a missing one: the session is the one without it.
 TEST(Readers, NothingButARegularFileIsReadOrWrittenUnderAPictureName) {
     struct Place {
         const char* row;
@@ -336,6 +337,7 @@ TEST(Readers, NothingButARegularFileIsReadOrWrittenUnderAPictureName) {
         const char* operation;
         bool graphics;
         std::string made = {};  // the output of what came before it
+        bool probe = false;     // the look that meets it takes a refusal for a missing file
     };
     // clang-format off
     const Place places[] = {
@@ -344,10 +346,11 @@ TEST(Readers, NothingButARegularFileIsReadOrWrittenUnderAPictureName) {
         {"capture's grey series", capture, {}, "bild00.3", "bild\nV\ngJ", "create", true},
         {"the converters' series 00", grey2film, {}, "grau00.3", "grau\n\n", "open", false},
         {"the converters' series 01", grey2bmp, {{"grau00.3", greySeries(false, 91)}},
-         "grau01.3", "grau\n\n", "open", true, "grau00.BMP"},
-        {"the player's film frame 00", player, {}, "film00.4", "film\n0\n", "open", false},
+         "grau01.3", "grau\n\n", "open", true, "grau00.BMP", true},
+        {"the player's film frame 00", player, {}, "film00.4", "film\n0\n", "open", false, {},
+         true},
         {"the player's single picture 01", player, {{"bild00.BMP", singlePicture(true, 92)}},
-         "bild01.BMP", "bild\n0\n", "open", true},
+         "bild01.BMP", "bild\n0\n", "open", true, {}, true},
     };
     // clang-format on
     for (const Odd& odd : oddFiles) {
@@ -362,6 +365,19 @@ TEST(Readers, NothingButARegularFileIsReadOrWrittenUnderAPictureName) {
             const Tree before = treeOf(m);
             type(m, place.typed);
             m.typeKeysAtMs(60'000, "x");  // a key that would end the player's film
+            if (place.probe) {
+                TestMachine missing;
+                put(missing, place.files);
+                type(missing, place.typed);
+                missing.typeKeysAtMs(60'000, "x");
+                EXPECT_EQ(m.run(place.program.run), missing.run(place.program.run));
+                EXPECT_EQ(m.transcript(), missing.transcript());
+                Tree after = treeOf(m);
+                const std::string oddPath = "bilder/" + place.odd;
+                EXPECT_EQ(after.erase(oddPath) + after.erase(oddPath + "/"), 1u);  // a folder: /
+                EXPECT_EQ(after, treeOf(missing)) << names(after);
+                continue;
+            }
             EXPECT_EQ(m.run(place.program.run), 5);
             expectReport(m.transcript(), 5, place.operation, "..\\bilder\\" + place.odd);
             EXPECT_EQ(m.vga().graphicsOn, place.graphics);

@@ -12,6 +12,7 @@
 #include "grey2film/grey2film.h"
 #include "piclib/host/simulated_camera.h"
 #include "piclib/host/terminal_abilities.h"
+#include "piclib/host/terminal_charset.h"
 #include "piclib/host/terminal_painter.h"
 #include "piclib/host/terminal_screen.h"
 #include "piclib/testing/test_machine.h"
@@ -67,7 +68,8 @@ TEST(TerminalAnswers, ProtocolCellsAndTypedKeys) {
 }
 
 // Keys typed while the terminal is asked are told apart by when their bytes came, as on the
-// terminal's reader: a person's Escape and letter stay two keys, a terminal's sequence is one.
+// terminal's reader: a person's Escape and letter stay two keys, a terminal's sequence is one;
+// and in the terminal's character set.
 TEST(TerminalAnswers, KeysTypedMeanwhileByTheirArrival) {
     struct Chunk {
         std::string_view bytes;
@@ -87,14 +89,17 @@ TEST(TerminalAnswers, KeysTypedMeanwhileByTheirArrival) {
         {"a cursor key in one go", {{"\x1b[A\x1b[?62;4c", 0}}, {0, 72}},
         {"Escape, [ and A typed apart", {{"\x1b", 0}, {"[A", apart}, {"\x1b[?62;4c", apart}},
          {27, '[', 'A'}},
+        {"an umlaut in the terminal's character set", {{"\xE4\x1b[?62;4c", 0}}, {0x84}},
     };
+    pc::TerminalCharset latin1("ISO-8859-1");
+    const auto asUtf8 = [&latin1](std::string_view bytes) { return latin1.toUtf8(bytes); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pc::AbilityAnswers answers;
         for (const Chunk& chunk : c.chunks) answers.feed(chunk.bytes, chunk.arrivedUs);
         answers.finish();
         EXPECT_TRUE(answers.complete());
-        EXPECT_EQ(pc::keysTypedMeanwhile(answers.typed()), c.keys);
+        EXPECT_EQ(pc::keysTypedMeanwhile(answers.typed(), asUtf8), c.keys);
     }
 }
 

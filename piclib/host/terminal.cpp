@@ -228,10 +228,14 @@ Terminal::Input Terminal::read(int timeoutMs, std::vector<Typed>& typed, int wak
     std::size_t at = 0;
     for (const Arrival& arrival : arrivals) {
         const std::string_view part(chunk + at, arrival.count);
-        typed.push_back({charset_ ? charset_->toUtf8(part) : std::string(part), arrival.atUs});
+        typed.push_back({typedAsUtf8(part), arrival.atUs});
         at += arrival.count;
     }
     return Input::bytes;
+}
+
+std::string Terminal::typedAsUtf8(std::string_view bytes) const {
+    return charset_ ? charset_->toUtf8(bytes) : std::string(bytes);
 }
 
 std::vector<Arrival> Terminal::waitingInput() {

@@ -44,6 +44,8 @@ public:
     // with nothing.
     Input read(int timeoutMs, std::vector<Typed>& typed, int wakeFd = -1,
                std::size_t maxBytes = readChunkBytes);
+    // Bytes typed on the terminal, in its character set, as UTF-8.
+    std::string typedAsUtf8(std::string_view bytes) const;
     // On a terminal, the bytes that wait to be read, as they arrived; nothing is taken away.
     std::vector<Arrival> waitingInput();
 

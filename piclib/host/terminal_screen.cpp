@@ -39,8 +39,11 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void queueTyped(const TypedBytes& typed, KeyQueue& keys) {
-    for (const std::uint8_t byte : keysTypedMeanwhile(typed)) keys.push({byte, true});
+void queueTyped(const TypedBytes& typed, const Terminal& terminal, KeyQueue& keys) {
+    const auto asUtf8 = [&terminal](std::string_view bytes) {
+        return terminal.typedAsUtf8(bytes);
+    };
+    for (const std::uint8_t byte : keysTypedMeanwhile(typed, asUtf8)) keys.push({byte, true});
 }
 
 // The geometry the kernel now gives, with the cell size kept where only the terminal knew it.
@@ -72,7 +75,8 @@ void runWriter(WindowMailbox& mailbox, TerminalAbilities abilities) {
 
 }  // namespace
 
-std::vector<std::uint8_t> keysTypedMeanwhile(const TypedBytes& typed) {
+std::vector<std::uint8_t> keysTypedMeanwhile(
+    const TypedBytes& typed, const std::function<std::string(std::string_view)>& asUtf8) {
     KeyDecoder decoder(true);
     std::vector<std::uint8_t> keys;
     const std::string_view bytes = typed.bytes;
@@ -80,7 +84,7 @@ std::vector<std::uint8_t> keysTypedMeanwhile(const TypedBytes& typed) {
     while (at < bytes.size()) {
         std::size_t end = at + 1;
         while (end < bytes.size() && typed.arrivedUs[end] == typed.arrivedUs[at]) ++end;
-        decoder.feed(bytes.substr(at, end - at), typed.arrivedUs[at], keys);
+        decoder.feed(asUtf8(bytes.substr(at, end - at)), typed.arrivedUs[at], keys);
         at = end;
     }
     decoder.finish(keys);
@@ -150,7 +154,7 @@ bool TerminalScreen::open() {
     TypedBytes typed;
     const TerminalAbilities abilities =
         askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
-    queueTyped(typed, keys_);
+    queueTyped(typed, *terminal_, keys_);
     writeAll(STDOUT_FILENO, clearScreen);
     auto mailbox = std::make_unique<WindowMailbox>();
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });

@@ -1,6 +1,7 @@
 // The screen drawn in the terminal the program talks to, on its alternate screen.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,7 +70,9 @@ private:
 
 // The keys typed while the terminal was asked, told apart by when their bytes arrived as the
 // terminal's reader tells them apart: Escape and a letter typed apart stay two keys.
-std::vector<std::uint8_t> keysTypedMeanwhile(const TypedBytes& typed);
+// The bytes come in the terminal's character set, which asUtf8 turns into UTF-8.
+std::vector<std::uint8_t> keysTypedMeanwhile(
+    const TypedBytes& typed, const std::function<std::string(std::string_view)>& asUtf8);
 
 // Why standard input and output are no terminal that can be drawn on; empty where they are one.
 std::string whyTerminalCannotDraw();

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,12 @@ std::atomic<const char*> screenToEnter{nullptr};
 std::atomic<const char*> screenToLeave{nullptr};
 std::atomic<bool> screenTaken{false};
 std::atomic<bool> redrawAsked{false};
+// Picture writes under way: the screen is given back only once they are done, so that no picture
+// lands on the normal screen after it.
+std::atomic<int> pictureWrites{0};
+// How long giving the screen back waits for a picture write that a slow link holds up.
+constexpr long pictureDrainNs = 200'000'000;
+constexpr long pictureDrainStepNs = 1'000'000;
 
 void writeSequence(const char* sequence) {
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, sequence, std::strlen(sequence));
@@ -153,7 +160,24 @@ void takeScreen(const char* enter, const char* leave) {
 }
 
 void restoreScreen() {
-    if (screenTaken.exchange(false)) writeSequence(screenToLeave.load());
+    if (!screenTaken.exchange(false)) return;
+    const timespec step{0, pictureDrainStepNs};
+    for (long waited = 0; pictureWrites.load() > 0 && waited < pictureDrainNs;
+         waited += pictureDrainStepNs) {
+        ::nanosleep(&step, nullptr);
+    }
+    writeSequence(screenToLeave.load());
+}
+
+void writePicture(std::string_view bytes) {
+    pictureWrites.fetch_add(1);
+    while (!bytes.empty() && screenTaken.load()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    pictureWrites.fetch_sub(1);
 }
 
 bool screenRedrawAsked() {

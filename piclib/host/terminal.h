@@ -65,6 +65,8 @@ void restoreTerminal();
 // which screenRedrawAsked() is true once.
 void takeScreen(const char* enter, const char* leave);
 void restoreScreen();  // safe inside a signal handler
+// A picture's bytes while the screen is taken; the rest is left off once it is given back.
+void writePicture(std::string_view bytes);
 bool screenRedrawAsked();
 // Ends the line that the program's output (or an echoed "^C") left the cursor in, so that the
 // shell's prompt starts a line of its own; safe inside a signal handler.

@@ -69,7 +69,7 @@ void runWriter(WindowMailbox& mailbox, TerminalAbilities abilities) {
             bytes = painter.redrawn(geometry);
         }
         if (wake == WindowMailbox::Wake::picture) bytes += painter.paint(mailbox.takePicture());
-        writeAll(STDOUT_FILENO, bytes);
+        writePicture(bytes);
     }
 }
 

@@ -1,6 +1,7 @@
 // DOS file calls on the host: names found as the DOS file system finds them, errors as DOS codes.
 #include "piclib/dos_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "piclib/codepage.h"
@@ -65,13 +67,16 @@ std::string lastPartOf(const std::string& hostPath) {
     return hostPath.substr(hostPath.rfind('/') + 1);  // npos + 1 is 0
 }
 
-// Every entry of dir by its host name; a folder that cannot be read has none.
+// Every entry of dir by its host name; a folder that cannot be read has none. The names come
+// straight from the directory stream, since a pass over a folder of 100,000 other files is made
+// for every run.
 template <typename Visit>
 void forEachEntry(const std::string& dir, Visit visit) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator entries(dir, error), end; !error && entries != end;
-         entries.increment(error)) {
-        visit(entries->path().filename().string());
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
+    if (!stream) return;
+    while (const dirent* entry = ::readdir(stream.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") visit(name);
     }
 }
 

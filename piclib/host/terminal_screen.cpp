@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -28,16 +27,6 @@ constexpr const char* enterScreen = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr std::string_view clearScreen = "\x1b[2J";
 // A string terminator first, in case a picture was cut off in the middle of its sequence.
 constexpr const char* leaveScreen = "\x1b\\\x1b[?25h\x1b[?1049l";
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 void queueTyped(const TypedBytes& typed, const Terminal& terminal, KeyQueue& keys) {
     const auto asUtf8 = [&terminal](std::string_view bytes) {
@@ -155,7 +144,7 @@ bool TerminalScreen::open() {
     const TerminalAbilities abilities =
         askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
     queueTyped(typed, *terminal_, keys_);
-    writeAll(STDOUT_FILENO, clearScreen);
+    writePicture(clearScreen);  // the screen is taken: the answers are wiped off it
     auto mailbox = std::make_unique<WindowMailbox>();
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });
     if (!thread_.joinable()) {

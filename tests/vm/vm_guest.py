@@ -93,10 +93,12 @@ def boot(work, vmlinuz, image, which, ports):
     # processors, so that capture's window thread never keeps it waiting past the end of an
     # exposure.
     bases = ",".join(f"{base:#x}" for _, base in ports)
+    # On a loaded host the emulated timer may miss the kernel's check of its interrupt and the
+    # guest panics at boot ("IO-APIC + timer doesn't work"): the check is left out.
     command = [QEMU, "-machine", "pc,accel=tcg", "-m", "512", "-smp", "2", "-nodefaults",
                "-nographic", "-no-reboot", "-serial", "stdio", "-kernel", vmlinuz,
                "-initrd", image, "-append",
-               f"console=ttyS0 quiet panic=-1 bitcam.run={which.split('-')[0]} bitcam.io={bases}"]
+               f"console=ttyS0 quiet panic=-1 no_timer_check bitcam.run={which.split('-')[0]} bitcam.io={bases}"]
     for number, (chardev, base) in enumerate(ports):
         command += ["-chardev", f"{chardev},id=port{number}", "-device",
                     f"isa-parallel,chardev=port{number},iobase={base:#x},irq={5 + 2 * number}"]

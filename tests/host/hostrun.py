@@ -265,3 +265,19 @@ def check_rows(prefix, rows, check):
         screen.close()
         shutil.rmtree(scratch, ignore_errors=True)
     sys.exit(verdict.report())
+
+
+def perform_common_step(run, what, argument):
+    """A step every terminal run knows (typing, waiting for text, for key or line mode); False
+    for a step of the script's own."""
+    if what == "type":
+        run.type(argument)
+    elif what == "text":
+        run.wait_for_output(argument)
+    elif what == "key mode":
+        run.wait_for_key_mode()
+    elif what == "line mode":
+        run.wait_for_line_mode()
+    else:
+        return False
+    return True

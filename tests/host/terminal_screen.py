@@ -105,11 +105,9 @@ def drawn_anew(output):
 
 def perform(run, steps):
     for what, argument in steps:
-        if what == "type":
-            run.type(argument)
-        elif what == "text":
-            run.wait_for_output(argument)
-        elif what == "answer":
+        if hostrun.perform_common_step(run, what, argument):
+            continue
+        if what == "answer":
             run.wait_for_output(ATTRIBUTES_QUESTION)
             run.type(argument)
         elif what == "signal":
@@ -118,10 +116,6 @@ def perform(run, steps):
             fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", *argument))
         elif what == "drawn anew":
             run.wait_for("the picture drawn anew", lambda: drawn_anew(run.output()))
-        elif what == "key mode":
-            run.wait_for_key_mode()
-        elif what == "line mode":
-            run.wait_for_line_mode()
 
 
 def check_row(row, binaries, screen, scratch, check):

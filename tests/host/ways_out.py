@@ -117,16 +117,10 @@ ROWS = [
 
 def perform(run, steps):
     for what, argument in steps:
-        if what == "type":
-            run.type(argument)
-        elif what == "text":
-            run.wait_for_output(argument)
-        elif what == "file":
+        if hostrun.perform_common_step(run, what, argument):
+            continue
+        if what == "file":
             run.wait_for(argument, lambda: os.path.exists(run.tree.picture(argument)))
-        elif what == "key mode":
-            run.wait_for_key_mode()
-        elif what == "line mode":
-            run.wait_for_line_mode()
 
 
 def lay_out(tree, files):

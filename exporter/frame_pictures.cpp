@@ -129,3 +129,21 @@ Picture filmFramePicture(const std::uint8_t* planes, bool halfFrame) {
         return colours;
     });
 }
+
+Picture pictureOfKind(PictureKind kind, const std::uint8_t* frames, bool halfFrame,
+                      bool ditherFrames) {
+    switch (kind) {
+        case PictureKind::singlePicture:
+            return singlePicture(frames, halfFrame);
+        case PictureKind::colourPicture:
+            return colourPicture(frames, halfFrame);
+        case PictureKind::greySeries:
+            return greySeriesPicture(frames, halfFrame);
+        case PictureKind::ditherSeries:
+            return ditherFrames ? ditherFramesPicture(frames, halfFrame)
+                                : ditherPicture(frames, halfFrame);
+        case PictureKind::filmFrame:
+            break;
+    }
+    return filmFramePicture(frames, halfFrame);
+}

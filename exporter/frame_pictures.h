@@ -21,3 +21,8 @@ Picture ditherPicture(const std::uint8_t* frames, bool halfFrame);
 Picture ditherFramesPicture(const std::uint8_t* frames, bool halfFrame);
 // A film frame's four plane images: bit k of a pixel's screen colour in plane k.
 Picture filmFramePicture(const std::uint8_t* planes, bool halfFrame);
+
+// A file of the kind as a picture, from its bytes after the header; a dither series as its nine
+// frames side by side where ditherFrames asks for them.
+Picture pictureOfKind(PictureKind kind, const std::uint8_t* frames, bool halfFrame,
+                      bool ditherFrames = false);

@@ -95,20 +95,7 @@ bool readHeaderless(const HeaderlessKind& kind, const std::vector<std::uint8_t>&
         return failed(
             reason, pc::formatted(pc::tr(kind.wrongSize), sizeText(sizeBytes).c_str(), half, full));
     }
-    const bool halfFrame = sizeBytes == half;
-    const std::uint8_t* frames = bytes.data();
-    switch (kind.kind) {
-        case PictureKind::greySeries:
-            picture = greySeriesPicture(frames, halfFrame);
-            break;
-        case PictureKind::ditherSeries:
-            picture = choices.ditherFrames ? ditherFramesPicture(frames, halfFrame)
-                                           : ditherPicture(frames, halfFrame);
-            break;
-        default:
-            picture = filmFramePicture(frames, halfFrame);
-            break;
-    }
+    picture = pictureOfKind(kind.kind, bytes.data(), sizeBytes == half, choices.ditherFrames);
     return true;
 }
 

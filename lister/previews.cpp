@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "exporter/frame_pictures.h"
-#include "piclib/formats.h"
+#include "piclib/picture_kinds.h"
 
 namespace {
 
@@ -18,22 +18,6 @@ std::uint8_t screenColourOf(std::uint8_t grey) {
     return white;
 }
 
-Picture pictureOf(PictureKind kind, const std::uint8_t* bytes, bool halfFrame) {
-    switch (kind) {
-        case PictureKind::singlePicture:
-            return singlePicture(bytes + monoHeaderSize, halfFrame);
-        case PictureKind::colourPicture:
-            return colourPicture(bytes + colourHeaderSize, halfFrame);
-        case PictureKind::greySeries:
-            return greySeriesPicture(bytes, halfFrame);
-        case PictureKind::ditherSeries:
-            return ditherPicture(bytes, halfFrame);
-        case PictureKind::filmFrame:
-            break;
-    }
-    return filmFramePicture(bytes, halfFrame);
-}
-
 }  // namespace
 
 std::optional<Preview> previewOf(const std::string& folder, const PictureFile& file) {
@@ -42,7 +26,8 @@ std::optional<Preview> previewOf(const std::string& folder, const PictureFile& f
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     if (static_cast<long long>(bytes.size()) != file.sizeBytes) return std::nullopt;
-    const Picture picture = pictureOf(file.kind, bytes.data(), file.mode == PictureMode::half);
+    const Picture picture = pictureOfKind(file.kind, bytes.data() + kindRow(file.kind).headerBytes,
+                                          file.mode == PictureMode::half);
     Preview preview{picture.width / 2, picture.rows, {}};
     for (int row = 0; row < picture.rows; ++row) {
         for (int x = 0; x < picture.width; x += 2) {

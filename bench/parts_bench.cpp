@@ -1,5 +1,7 @@
-// What a film frame and a grey series cost, part by part, each against the plain system calls
-// under it: the file calls through the picture store, the DOS name lookup, the screen, the keys.
+// The work of a converter's series and of the player's frame beyond the file floor, part by
+// part: the grey rule, the picture store's reads and writes beside the floor's plain calls on
+// the same files, the name lookup and the screen. Every part in full and half frames, on the
+// test machine's files. bench/run-report shows the figures in docs/performance.md.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,142 +11,198 @@
 #include <string>
 #include <vector>
 
+#include "film/film_frame.h"
 #include "grey2bmp/grey2bmp.h"
+#include "grey2film/grey2film.h"
 #include "piclib/dos_files.h"
 #include "piclib/formats.h"
 #include "piclib/frames.h"
-#include "piclib/host/host_machine.h"
-#include "piclib/host/sdl_session.h"
-#include "piclib/host/sdl_window.h"
 #include "piclib/pc.h"
+#include "piclib/picture_kinds.h"
 #include "piclib/picture_store.h"
 #include "piclib/testing/test_machine.h"
-#include "piclib/vga.h"
+#include "piclib/unique_fd.h"
 
 namespace {
 
-alignas(16) std::uint8_t buffers[4 * frameBufferSize];
+alignas(16) std::uint8_t series[kindRow(PictureKind::greySeries).frameSizes * frameBufferSize];
+alignas(16) std::uint8_t output[filmFrameBufferSize];
+static_assert(sizeof output >= colourPictureSize(false));
 
-// The files the parts work on, each as the programs leave them: a film frame, a full grey
-// series, a 16-colour picture.
-void writeFiles(const pc::testing::TestMachine& m) {
-    const auto write = [&](const char* name, std::size_t bytes) {
-        const std::vector<char> content(bytes, 0x5A);
-        std::ofstream(m.pictureDir() + "/" + name, std::ios::binary)
-            .write(content.data(), static_cast<std::streamsize>(content.size()));
-    };
-    write("f00.4", 4 * frameBufferSize);
-    write("s00.3", 3 * frameBufferSize);
-    write("o00.BMP", fullColourBmpSize);
-}
-
-// ---- The floors: plain calls on the same files ------------------------------------------------
-
-// An existing file opened for reading and writing, as the store opens it, or created; then one
-// read or write a block; closed. The path is the one the store opens, through the current
-// directory's "..".
-void plainCalls(benchmark::State& state, const char* name, bool create,
-                std::vector<std::size_t> blocks) {
-    pc::testing::TestMachine m;
-    writeFiles(m);
-    const std::string path = m.rootDir() + "/work/../bilder/" + name;
-    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        std::size_t offset = 0;
-        for (const std::size_t bytes : blocks) {
-            benchmark::DoNotOptimize(create ? ::write(fd, buffers + offset, bytes)
-                                            : ::read(fd, buffers + offset, bytes));
-            offset += create ? 0 : bytes;
-        }
-        ::close(fd);
+void fillSeries() {
+    std::uint32_t seed = 1;
+    for (auto& b : series) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
     }
 }
-BENCHMARK_CAPTURE(plainCalls, filmFrameRead, "f00.4", false, {4096, 4096, 4096, 4096});
-BENCHMARK_CAPTURE(plainCalls, seriesRead, "s00.3", false, {4096, 4096, 4096});
-BENCHMARK_CAPTURE(plainCalls, colourPictureWrite, "o00.BMP", true, {118, 16384});
-BENCHMARK_CAPTURE(plainCalls, filmFrameWrite, "f00.4", true, {4096, 4096, 4096, 4096});
-BENCHMARK_CAPTURE(plainCalls, probe, "s00.3", false, {});
 
-// ---- The same through the programs' own routines, on the test machine ------------------------
+// The numbered name of a mode's files, without an extension.
+std::string baseName(bool halfFrame) {
+    return halfFrame ? "half00" : "full00";
+}
 
-void programPart(benchmark::State& state, void (*part)()) {
+std::string fileOf(PictureKind kind, bool halfFrame) {
+    return nameOfKind(baseName(halfFrame), kind);
+}
+
+// The files the parts read and replace, of their kind's size in the mode, as the programs find
+// them in steady state.
+void writeFiles(const pc::testing::TestMachine& m) {
+    for (const PictureKind kind :
+         {PictureKind::greySeries, PictureKind::colourPicture, PictureKind::filmFrame}) {
+        for (const bool halfFrame : {false, true}) {
+            const std::vector<char> content(fileBytes(kind, halfFrame), 0x5A);
+            std::ofstream(m.pictureDir() + "/" + fileOf(kind, halfFrame), std::ios::binary)
+                .write(content.data(), static_cast<std::streamsize>(content.size()));
+        }
+    }
+}
+
+// A part that runs inside the test machine, as the programs' routines do.
+template <typename Part>
+void onTestMachine(benchmark::State& state, Part part) {
     pc::testing::TestMachine m;
     writeFiles(m);
-    m.run([&] {
+    fillSeries();
+    const int status = m.run([&] {
         InitGraph();
-        for (auto _ : state) part();
+        for (auto _ : state) {
+            part();
+            benchmark::ClobberMemory();
+        }
         return 0;
     });
+    if (status != 0) state.SkipWithError("the part stopped the machine");
 }
+
+// ---- The conversions -----------------------------------------------------------------------
+
+void nibbles(benchmark::State& state, bool halfFrame) {
+    onTestMachine(state, [&] { seriesToNibbles(series, output, halfFrame); });
+}
+
+void planes(benchmark::State& state, bool halfFrame) {
+    onTestMachine(state, [&] { seriesToPlanes(series, output, halfFrame); });
+}
+
+// ---- The picture store, and the floor's plain calls on the same files -----------------------
 
 std::uint16_t bytesRead = 0;
 
-void readFilmFrame() {
-    readFrames("f00.4", buffers, bytesRead, false, 4);
-}
-void readSeries() {
-    readFrames("s00.3", buffers, bytesRead, false, 3);
-}
-void storeColour() {
-    storeColourPicture(buffers, "o00", false);
-}
-void statusLine() {
-    showStatus("o999");
-}
-void writeFilmFrame() {
-    pc::DosFile file;
-    createChecked("f00.4", file);
-    for (int p = 0; p < 4; ++p) writeFrame(buffers + p * frameBufferSize, file, false);
-    closeChecked(file);
-}
-void probeSeries() {
-    benchmark::DoNotOptimize(fileExists("s00.3"));
-}
-void lookUpName() {
-    benchmark::DoNotOptimize(pc::hostPathOf(*pc::machine().files, picturePath("f00.4")));
-}
-// grey2bmp's three exposures side by side in every plane, as a series is converted.
-void showThreeExposures() {
-    for (int i = 0; i < 3; ++i)
-        showFrame(pc::allPlanes, buffers + i * frameBufferSize, false,
-                  static_cast<std::uint16_t>(i * 16));
+void seriesReadStore(benchmark::State& state, bool halfFrame) {
+    const std::string name = fileOf(PictureKind::greySeries, halfFrame);
+    onTestMachine(state, [&] {
+        benchmark::DoNotOptimize(readFramesFound(name, series, bytesRead, halfFrame,
+                                                 kindRow(PictureKind::greySeries).frameSizes));
+    });
 }
 
-BENCHMARK_CAPTURE(programPart, readFramesFilmFrame, readFilmFrame);
-BENCHMARK_CAPTURE(programPart, readFramesSeries, readSeries);
-BENCHMARK_CAPTURE(programPart, storeColourPicture, storeColour);
-BENCHMARK_CAPTURE(programPart, showStatus, statusLine);
-BENCHMARK_CAPTURE(programPart, writeFrameFilmFrame, writeFilmFrame);
-BENCHMARK_CAPTURE(programPart, fileExists, probeSeries);
-BENCHMARK_CAPTURE(programPart, hostPathOf, lookUpName);
-BENCHMARK_CAPTURE(programPart, showThreeExposures, showThreeExposures);
+void colourPictureWriteStore(benchmark::State& state, bool halfFrame) {
+    onTestMachine(state, [&] { storeColourPicture(output, baseName(halfFrame), halfFrame); });
+}
 
-// ---- The host keyboard ------------------------------------------------------------------------
+void filmFrameWriteStore(benchmark::State& state, bool halfFrame) {
+    const std::string name = fileOf(PictureKind::filmFrame, halfFrame);
+    onTestMachine(state, [&] {
+        pc::DosFile file;
+        createChecked(name, file);
+        writeFrames(output, pc::planeCount, file, halfFrame);
+        closeChecked(file);
+    });
+}
 
-// Once a frame the player asks whether a key is waiting. On the host that looks at the window's
-// keys and at standard input; here standard input is a pipe that nobody writes to, as when a
-// script drives the program, and the window is open where there is a display.
-void keyWaitingOnHost(benchmark::State& state) {
-    int input[2];
-    if (::pipe(input) != 0) {
-        state.SkipWithError("no pipe");
-        return;
+void filmFrameReadStore(benchmark::State& state, bool halfFrame) {
+    const std::string name = fileOf(PictureKind::filmFrame, halfFrame);
+    onTestMachine(state, [&] { readFrames(name, output, bytesRead, halfFrame, pc::planeCount); });
+}
+
+// As the file floor does it: an input opened for reading and writing, read with one call and
+// closed; an output created, written with one call and closed. The path is the one the store
+// opens, through the current directory's "..".
+template <bool create>
+void plainCalls(benchmark::State& state, PictureKind kind, bool halfFrame) {
+    pc::testing::TestMachine m;
+    writeFiles(m);
+    const std::string path = m.rootDir() + "/work/../bilder/" + fileOf(kind, halfFrame);
+    const std::size_t bytes = fileBytes(kind, halfFrame);
+    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDWR | O_CLOEXEC;
+    for (auto _ : state) {
+        const pc::UniqueFd fd(::open(path.c_str(), flags, 0666));
+        const ssize_t done =
+            create ? ::write(fd.get(), output, bytes) : ::read(fd.get(), output, bytes);
+        if (done != static_cast<ssize_t>(bytes)) state.SkipWithError("the plain calls failed");
     }
-    const int savedStdin = ::dup(STDIN_FILENO);
-    ::dup2(input[0], STDIN_FILENO);
-    {
-        pc::HostMachine host("benchmark", "benchmark");
-        state.SetLabel(host.window().open() ? "window open" : "no display, no window");
-        pc::Keyboard& keyboard = *host.machine().keyboard;
-        for (auto _ : state) benchmark::DoNotOptimize(keyboard.keyWaiting());
-    }
-    pc::quitSdl();
-    ::dup2(savedStdin, STDIN_FILENO);
-    ::close(savedStdin);
-    ::close(input[0]);
-    ::close(input[1]);
 }
-BENCHMARK(keyWaitingOnHost);
+
+void seriesReadPlain(benchmark::State& state, bool halfFrame) {
+    plainCalls<false>(state, PictureKind::greySeries, halfFrame);
+}
+void colourPictureWritePlain(benchmark::State& state, bool halfFrame) {
+    plainCalls<true>(state, PictureKind::colourPicture, halfFrame);
+}
+void filmFrameWritePlain(benchmark::State& state, bool halfFrame) {
+    plainCalls<true>(state, PictureKind::filmFrame, halfFrame);
+}
+void filmFrameReadPlain(benchmark::State& state, bool halfFrame) {
+    plainCalls<false>(state, PictureKind::filmFrame, halfFrame);
+}
+
+// The folding of a DOS name to the host's file, which every store call above makes.
+void nameLookup(benchmark::State& state, bool halfFrame) {
+    const std::string path = picturePath(fileOf(PictureKind::greySeries, halfFrame));
+    onTestMachine(state,
+                  [&] { benchmark::DoNotOptimize(pc::hostPathOf(*pc::machine().files, path)); });
+}
+
+// ---- The screen ----------------------------------------------------------------------------
+
+// grey2bmp's display of a series: the status line and the three exposures side by side.
+void seriesShown(benchmark::State& state, bool halfFrame) {
+    onTestMachine(state, [&] {
+        showStatus(baseName(halfFrame));
+        for (int i = 0; i < kindRow(PictureKind::greySeries).frameSizes; ++i) {
+            showFrame(pc::allPlanes, series + i * frameBufferSize, halfFrame,
+                      static_cast<std::uint16_t>(i * frameRowBytes));
+        }
+    });
+}
+
+// grey2film's and the player's display of a film frame.
+void filmFrameShown(benchmark::State& state, bool halfFrame) {
+    onTestMachine(state, [&] { showFilmFrame(output, halfFrame); });
+}
+
+struct Part {
+    const char* name;
+    void (*measure)(benchmark::State&, bool halfFrame);
+};
+
+constexpr Part parts[] = {
+    {"nibbles", nibbles},
+    {"planes", planes},
+    {"seriesRead/store", seriesReadStore},
+    {"seriesRead/plain", seriesReadPlain},
+    {"colourPictureWrite/store", colourPictureWriteStore},
+    {"colourPictureWrite/plain", colourPictureWritePlain},
+    {"filmFrameWrite/store", filmFrameWriteStore},
+    {"filmFrameWrite/plain", filmFrameWritePlain},
+    {"filmFrameRead/store", filmFrameReadStore},
+    {"filmFrameRead/plain", filmFrameReadPlain},
+    {"nameLookup", nameLookup},
+    {"seriesShown", seriesShown},
+    {"filmFrameShown", filmFrameShown},
+};
+
+// Each part in both modes, named PART/full and PART/half.
+const bool registered = [] {
+    for (const Part& part : parts) {
+        for (const bool halfFrame : {false, true}) {
+            const std::string name = std::string(part.name) + (halfFrame ? "/half" : "/full");
+            benchmark::RegisterBenchmark(name.c_str(), part.measure, halfFrame);
+        }
+    }
+    return true;
+}();
 
 }  // namespace

@@ -93,11 +93,15 @@ std::string preparedFor(std::string_view programName, std::string title) {
 }  // namespace
 
 struct HostMachine::Devices {
-    Devices(std::string_view programName, std::string title, const HostReplacements& replacements)
-        : window(preparedFor(programName, std::move(title)), keys,
-                 replacements.stopper ? *replacements.stopper : hostStopper),
+    Devices(std::string_view programName, std::string title, ScreenChoice screen)
+        : window(preparedFor(programName, std::move(title)), keys, hostStopper),
           console(charset),
-          consoleBehindScreen(console) {
+          consoleBehindScreen(console),
+          terminal(charset),
+          // A line's echo of keys typed ahead waits behind a picture in the terminal, too.
+          hostKeyboard(terminal, keys, consoleBehindScreen),
+          terminalScreen(terminal, keys, consoleBehindScreen),
+          chosenDisplay(screen, window, terminalScreen) {
         hostStopper.window = &window;
         hostStopper.programName = programName;
         hostStopper.files = &files;
@@ -108,24 +112,16 @@ struct HostMachine::Devices {
             charset.write(stderr,
                           hostStopper.programName + ": " + inWords(tr(line.message), parts) + "\n");
         };
-        Keyboard* keyboardInUse = replacements.keyboard;
-        if (!keyboardInUse) {
-            terminal.emplace(charset);
-            // A line's echo of keys typed ahead waits behind a picture in the terminal, too.
-            keyboardInUse = &hostKeyboard.emplace(*terminal, keys, consoleBehindScreen);
-        }
-        terminalScreen.emplace(terminal ? &*terminal : nullptr, keys, consoleBehindScreen);
-        chosenDisplay.emplace(replacements.screen, window, *terminalScreen);
-        hostStopper.screen = &*chosenDisplay;
-        hostStopper.terminal = &*terminalScreen;
-        machine.display = replacements.display ? replacements.display : &*chosenDisplay;
-        machine.console = replacements.console ? replacements.console : &consoleBehindScreen;
-        machine.keyboard = keyboardInUse;
+        hostStopper.screen = &chosenDisplay;
+        hostStopper.terminal = &terminalScreen;
+        machine.display = &chosenDisplay;
+        machine.console = &consoleBehindScreen;
+        machine.keyboard = &hostKeyboard;
         machine.clock = &clock;
         machine.speaker = &speaker;
         machine.parallel = &nothing;
         machine.files = &files;
-        machine.stopper = replacements.stopper ? replacements.stopper : &hostStopper;
+        machine.stopper = &hostStopper;
     }
 
     TerminalCharset charset{localeCharset()};
@@ -136,36 +132,26 @@ struct HostMachine::Devices {
     SdlSpeaker speaker;
     TerminalConsole console;
     ConsoleBehindScreen consoleBehindScreen;
-    std::optional<Terminal> terminal;
-    std::optional<HostKeyboard> hostKeyboard;
-    std::optional<TerminalScreen> terminalScreen;
-    std::optional<ChosenDisplay> chosenDisplay;
+    Terminal terminal;
+    HostKeyboard hostKeyboard;
+    TerminalScreen terminalScreen;
+    ChosenDisplay chosenDisplay;
     FileSystem files;
     NothingConnected nothing;
     Machine machine;
 };
 
-HostMachine::HostMachine(std::string_view programName, std::string windowTitle,
-                         HostReplacements replacements)
-    : devices_(std::make_unique<Devices>(programName, std::move(windowTitle), replacements)) {}
+HostMachine::HostMachine(std::string_view programName, std::string windowTitle, ScreenChoice screen)
+    : devices_(std::make_unique<Devices>(programName, std::move(windowTitle), screen)) {}
 
 HostMachine::~HostMachine() {
-    devices_->chosenDisplay->close();
+    devices_->chosenDisplay.close();
     devices_->window.close();
     devices_->speaker.close();
 }
 
-SdlWindow& HostMachine::window() {
-    return devices_->window;
-}
 Clock& HostMachine::clock() {
     return devices_->clock;
-}
-FileSystem& HostMachine::files() {
-    return devices_->files;
-}
-Machine& HostMachine::machine() {
-    return devices_->machine;
 }
 void HostMachine::attach(ParallelDevice& device) {
     devices_->machine.parallel = &device;
@@ -175,7 +161,7 @@ int HostMachine::run(const std::function<int()>& program) {
     struct ClosesWindow {
         Devices& devices;
         ~ClosesWindow() {
-            devices.chosenDisplay->close();
+            devices.chosenDisplay.close();
             devices.window.close();
         }
     } closesWindow{*devices_};
@@ -248,8 +234,7 @@ int runOnHost(const HostProgram& program, std::span<const char* const> arguments
 
     int status = 0;
     {
-        pc::HostMachine host(programName, pc::windowTitle(programName, simulated),
-                             {.screen = screen.choice});
+        pc::HostMachine host(programName, pc::windowTitle(programName, simulated), screen.choice);
         std::optional<pc::SimulatedCamera> simulatedCamera;
         std::optional<pc::AnswerWatch> answerWatch;
         if (camera.camera.port) {

@@ -12,35 +12,17 @@
 
 namespace pc {
 
-class SdlWindow;
-
-// Devices that take the place of the host's own: a benchmark's scripted keyboard, a display that
-// records what it hands the window. Null keeps the host's own device. A replaced keyboard leaves
-// the terminal alone; a replaced stopper decides how a program's end leaves the run.
-struct HostReplacements {
-    Display* display = nullptr;
-    Console* console = nullptr;
-    Keyboard* keyboard = nullptr;
-    Stopper* stopper = nullptr;
-    ScreenChoice screen = ScreenChoice::automatic;  // where the host's own display shows
-};
-
-// The host's devices, built once and installed afresh for each run. The clock, the speaker, the
-// window behind any display and the files are always the host's own. A program's end from
-// inside it (a run-time error, a break, the end of input) ends the process, unless the stopper
-// is replaced.
+// The host's devices, built once and installed afresh for each run; the screen shows where
+// screen says. A program's end from inside it (a run-time error, a break, the end of input) ends
+// the process.
 class HostMachine {
 public:
-    HostMachine(std::string_view programName, std::string windowTitle,
-                HostReplacements replacements = {});
+    HostMachine(std::string_view programName, std::string windowTitle, ScreenChoice screen);
     ~HostMachine();  // the window and the sound closed
     HostMachine(const HostMachine&) = delete;
     HostMachine& operator=(const HostMachine&) = delete;
 
-    SdlWindow& window();
     Clock& clock();
-    FileSystem& files();
-    Machine& machine();                   // the devices a run gets
     void attach(ParallelDevice& device);  // nothing is connected by default
 
     // Runs a program's work function, or any piece of a program, and returns its exit status;

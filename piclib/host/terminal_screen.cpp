@@ -125,7 +125,7 @@ std::string whyTerminalCannotDraw() {
     return {};
 }
 
-TerminalScreen::TerminalScreen(Terminal* terminal, KeyQueue& keys, ConsoleBehindScreen& console)
+TerminalScreen::TerminalScreen(Terminal& terminal, KeyQueue& keys, ConsoleBehindScreen& console)
     : terminal_(terminal), keys_(keys), console_(console) {}
 
 TerminalScreen::~TerminalScreen() {
@@ -134,16 +134,16 @@ TerminalScreen::~TerminalScreen() {
 
 bool TerminalScreen::open() {
     if (mailbox_) return true;
-    whyNotOpened_ = terminal_ ? whyTerminalCannotDraw() : tr("its keyboard is replaced");
+    whyNotOpened_ = whyTerminalCannotDraw();
     if (!whyNotOpened_.empty()) return false;
-    terminal_->keyMode();
+    terminal_.keyMode();
     // Asked on the alternate screen, which is cleared after the answers: a terminal that does not
     // know a question shows it as text there at worst, and the dialogue stays as it was.
     takeScreen(enterScreen, leaveScreen);
     TypedBytes typed;
     const TerminalAbilities abilities =
         askTerminal(STDIN_FILENO, STDOUT_FILENO, answerTimeoutMs, typed);
-    queueTyped(typed, *terminal_, keys_);
+    queueTyped(typed, terminal_, keys_);
     writePicture(clearScreen);  // the screen is taken: the answers are wiped off it
     auto mailbox = std::make_unique<WindowMailbox>();
     thread_ = startWithoutSignals([&box = *mailbox, abilities] { runWriter(box, abilities); });

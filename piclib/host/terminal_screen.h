@@ -48,7 +48,7 @@ private:
 // one is sent.
 class TerminalScreen final : public Display {
 public:
-    TerminalScreen(Terminal* terminal, KeyQueue& keys, ConsoleBehindScreen& console);
+    TerminalScreen(Terminal& terminal, KeyQueue& keys, ConsoleBehindScreen& console);
     ~TerminalScreen() override;
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -60,7 +60,7 @@ public:
     const std::string& whyNotOpened() const { return whyNotOpened_; }
 
 private:
-    Terminal* terminal_;
+    Terminal& terminal_;
     KeyQueue& keys_;
     ConsoleBehindScreen& console_;
     std::unique_ptr<WindowMailbox> mailbox_;  // there while the screen is open

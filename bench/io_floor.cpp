@@ -11,14 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "piclib/picture_kinds.h"
 
 namespace {
 
-std::string numbered(const char* dir, const char* name, long number, const char* extension) {
+constexpr std::string_view seriesExtension = extensionOf(PictureKind::greySeries);
+
+std::string numbered(const char* dir, const char* name, long number, std::string_view extension) {
     char digits[24];
     std::snprintf(digits, sizeof digits, "%02ld", number);
-    return std::string(dir) + '/' + name + digits + extension;
+    return (std::string(dir) + '/' + name + digits).append(extension);
 }
 
 bool readWhole(const std::string& path, std::vector<char>& buffer) {
@@ -55,10 +60,10 @@ int main(int argc, char** argv) {
         std::vector<char> input(std::strtoul(argv[7], nullptr, 10));
         const std::vector<char> output(std::strtoul(argv[8], nullptr, 10), 1);
         for (long n = 0; n < count; ++n) {
-            if (!readWhole(numbered(argv[2], argv[3], n, ".3"), input)) return 1;
+            if (!readWhole(numbered(argv[2], argv[3], n, seriesExtension), input)) return 1;
             if (!writeWhole(numbered(argv[2], argv[4], n, argv[5]), output)) return 1;
         }
-        return readWhole(numbered(argv[2], argv[3], count, ".3"), input) ? 1 : 0;
+        return readWhole(numbered(argv[2], argv[3], count, seriesExtension), input) ? 1 : 0;
     }
     if (mode == "frames" && argc == 7) {
         const long count = std::atol(argv[5]);

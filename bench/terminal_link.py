@@ -13,6 +13,8 @@ import termios
 import time
 from pathlib import Path
 
+from kind_table import KINDS
+
 LINK_BYTES_S = 1_000_000 // 8
 LIVE_S = 10         # the live view watched for its pictures
 STORES = 5          # single pictures taken, each timed from its key to its file
@@ -103,7 +105,7 @@ class SlowTerminal:
 
 def store_latency(send, pictures, number, wait):
     """From the store key to the picture's file, in seconds."""
-    path = pictures / f"bild{number:02d}.BMP"
+    path = pictures / f"bild{number:02d}{KINDS['singlePicture'].extension}"
     began = time.perf_counter()
     send(b" ")
     while not path.exists():

@@ -1,7 +1,6 @@
 // The least a program on the host machine does: open its window, sound a tone, close, end. With
 // the argument "silent" it sounds none, which is all a converter's run has of it; the speed
-// report shows the tone's own cost as the difference. It also measures its peak memory as the
-// floor under every program's.
+// report shows the tone's own cost as the difference.
 #include <string_view>
 
 #include "piclib/host/host_machine.h"

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "piclib/host/sdl_session.h"
@@ -14,8 +15,27 @@ constexpr int wantedSampleRate = 48000;
 constexpr Uint16 samplesPerBuffer = 256;  // about 5 ms: a 20 ms beep keeps its length
 constexpr Sint16 amplitude = 6000;        // a fifth of full scale: a beep, not a blast
 
+// What the sound thread reads: the tone, 0 for silence, and where in its period the wave is.
+struct Wave {
+    std::atomic<std::uint16_t> toneHz{0};
+    int sampleRate = 0;
+    double phase = 0;
+};
+
+// The process's sound output. Trivially destructible, so that the sound thread, which runs until
+// the process ends, never reads a wave already taken down.
+struct SoundOutput {
+    Wave wave;
+    bool tried = false;  // the output was asked for, whether or not it opened
+};
+
+SoundOutput& soundOutput() {
+    static SoundOutput output;
+    return output;
+}
+
 void fillWave(void* userdata, Uint8* stream, int lengthBytes) {
-    auto& wave = *static_cast<SdlSpeaker::Wave*>(userdata);
+    auto& wave = *static_cast<Wave*>(userdata);
     auto* samples = reinterpret_cast<Sint16*>(stream);
     const int count = lengthBytes / static_cast<int>(sizeof(Sint16));
     const std::uint16_t toneHz = wave.toneHz.load(std::memory_order_relaxed);
@@ -31,10 +51,8 @@ void fillWave(void* userdata, Uint8* stream, int lengthBytes) {
     }
 }
 
-}  // namespace
-
-void SdlSpeaker::openOutput() {
-    tried_ = true;
+void openOutput(SoundOutput& output) {
+    output.tried = true;
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
@@ -43,31 +61,33 @@ void SdlSpeaker::openOutput() {
     wanted.channels = 1;
     wanted.samples = samplesPerBuffer;
     wanted.callback = fillWave;
-    wanted.userdata = &wave_;
+    wanted.userdata = &output.wave;
     SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) return;
-    wave_.sampleRate = obtained.freq;
-    SDL_PauseAudioDevice(device_, 0);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device == 0) return;
+    output.wave.sampleRate = obtained.freq;
+    SDL_PauseAudioDevice(device, 0);
 }
+
+}  // namespace
 
 SdlSpeaker::~SdlSpeaker() {
     close();
 }
 
 void SdlSpeaker::on(std::uint16_t toneHz) {
-    if (!tried_) openOutput();
-    wave_.toneHz.store(toneHz, std::memory_order_relaxed);
+    SoundOutput& output = soundOutput();
+    if (!output.tried) openOutput(output);
+    output.wave.toneHz.store(toneHz, std::memory_order_relaxed);
 }
 
 void SdlSpeaker::off() {
-    wave_.toneHz.store(0, std::memory_order_relaxed);
+    soundOutput().wave.toneHz.store(0, std::memory_order_relaxed);
 }
 
 void SdlSpeaker::close() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
+    off();
 }
 
 }  // namespace pc

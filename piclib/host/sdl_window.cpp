@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <string_view>
@@ -28,17 +30,26 @@ namespace {
 
 using Clock = WindowMailbox::Clock;
 
-// About 60 pictures a second at most; between them the window looks at its events this often, so
-// it stays responsive while the program sleeps or computes.
+// About 60 pictures a second at most. Where SDL cannot wait for the display's events, the window
+// looks at them as often, so it stays responsive while the program sleeps or computes.
 constexpr auto presentInterval = std::chrono::milliseconds(16);
-constexpr auto pollInterval = std::chrono::milliseconds(10);
+
+// What a wake-up of the window's thread is pushed as; nobody else pushes events.
+constexpr Uint32 wakeEvent = SDL_USEREVENT;
 
 struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::optional<SDL_Rect>
-        windowed;  // the place and size given up for the screen, without a manager
+        windowed;          // the place and size given up for the screen, without a manager
+    bool waits = false;    // SDL sleeps until the display has events and wakes for pushed ones
+};
+
+// How the window's opening went, for the program's side.
+struct Opening {
+    std::string whyNot;  // empty once it is open
+    bool waits = false;
 };
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
@@ -76,6 +87,13 @@ void expandLine(const VisiblePlanes& planes, int y, std::uint32_t* pixels) {
 bool showsOnScreen(const char* driver) {
     const std::string_view name = driver ? driver : "";
     return (name != "offscreen" && name != "dummy") || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+// The drivers of a desktop's display, whose waits for events SDL can end from another thread;
+// with any other SDL looks every millisecond while it waits.
+bool waitsForEvents(const char* driver) {
+    const std::string_view name = driver ? driver : "";
+    return name == "x11" || name == "wayland";
 }
 
 // The window opens at twice the screen's size where the desktop has room for it.
@@ -222,6 +240,7 @@ bool openVideo(const std::string& title, Video& video, std::string& fallback) {
         closeVideo(video);
         return false;
     }
+    video.waits = waitsForEvents(SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
     return true;
 }
@@ -329,26 +348,51 @@ void takeEvents(Video& video, KeyQueue& keys) {
     keys.typed(bytes);
 }
 
+// Sleeps until the display has events, a wake-up is pushed, or until comes; the events stay
+// queued for takeEvents.
+void waitForEvents(std::optional<Clock::time_point> until) {
+    int timeoutMs = -1;
+    if (until) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+        timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+    }
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
 // The window's thread: SDL wants its video calls and the event loop on the thread that started
-// its video, so all of them are made here, from opening to closing.
+// its video, so all of them are made here, from opening to closing. It sleeps while nothing
+// happens: it wakes for the display's events, a picture posted (drawn when its time has come)
+// and the end.
 void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
-               std::promise<std::string> opened) {
+               std::promise<Opening> opened) {
     Video video;
     std::string fallback;
     const bool usable = openVideo(title, video, fallback);
-    opened.set_value(usable ? std::string() : whyNoWindow(fallback));
+    opened.set_value({usable ? std::string() : whyNoWindow(fallback), video.waits});
     if (!usable) return;
     Clock::time_point showFrom = Clock::now();
     for (;;) {
-        const WindowMailbox::Wake wake = mailbox.waitForWork(showFrom, Clock::now() + pollInterval);
+        const Clock::time_point now = Clock::now();
+        const WindowMailbox::Wake wake =
+            mailbox.waitForWork(showFrom, video.waits ? now : now + presentInterval);
         if (wake == WindowMailbox::Wake::stop) break;
         if (wake == WindowMailbox::Wake::picture) {
             showFrom = Clock::now() + presentInterval;
             draw(video, mailbox.takePicture());
         }
         takeEvents(video, keys);
+        if (video.waits) {
+            waitForEvents(mailbox.restsUntilWoken() ? std::nullopt : std::optional(showFrom));
+        }
     }
     closeVideo(video);
+}
+
+// Ends the window's sleep in SDL's wait for events.
+void wakeWindow() {
+    SDL_Event event{};
+    event.type = wakeEvent;
+    SDL_PushEvent(&event);
 }
 
 }  // namespace
@@ -363,8 +407,8 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::open() {
     if (mailbox_) return true;
     auto mailbox = std::make_unique<WindowMailbox>();
-    auto opened = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> answer = opened->get_future();
+    auto opened = std::make_shared<std::promise<Opening>>();
+    std::future<Opening> answer = opened->get_future();
     thread_ = startWithoutSignals(
         [this, &box = *mailbox, opened] { runWindow(title_, box, keys_, std::move(*opened)); });
     if (!thread_.joinable()) {
@@ -372,7 +416,9 @@ bool SdlWindow::open() {
             descriptorsToSpare() ? tr("its thread could not be started") : tr(tooManyOpenFiles);
         return false;
     }
-    whyNotOpened_ = answer.get();
+    const Opening opening = answer.get();
+    whyNotOpened_ = opening.whyNot;
+    wakeThroughSdl_ = opening.waits;
     if (!whyNotOpened_.empty()) {
         thread_.join();
         return false;
@@ -382,12 +428,14 @@ bool SdlWindow::open() {
 }
 
 void SdlWindow::show(const VgaScreen& screen) {
-    if (mailbox_) mailbox_->postPicture(screen);
+    if (!mailbox_) return;
+    if (mailbox_->postPicture(screen) && wakeThroughSdl_) wakeWindow();
 }
 
 void SdlWindow::close() {
     if (!mailbox_) return;
     mailbox_->stopWindow();
+    if (wakeThroughSdl_) wakeWindow();
     thread_.join();
     mailbox_.reset();
 }

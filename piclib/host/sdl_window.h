@@ -38,6 +38,7 @@ private:
     std::unique_ptr<WindowMailbox> mailbox_;  // there while the window is open
     std::thread thread_;
     std::string whyNotOpened_;
+    bool wakeThroughSdl_ = false;  // the window sleeps in SDL's wait, which a pushed event ends
 };
 
 }  // namespace pc

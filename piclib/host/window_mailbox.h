@@ -24,8 +24,8 @@ public:
 
     WindowMailbox();
 
-    // The program's side.
-    void postPicture(const VgaScreen& screen);
+    // The program's side. postPicture says whether the window sleeps until it is woken.
+    bool postPicture(const VgaScreen& screen);
     void stopWindow();
 
     // The window's side.
@@ -34,6 +34,9 @@ public:
     // pollBy has come.
     Wake waitForWork(Clock::time_point showFrom, Clock::time_point pollBy);
     const VisiblePlanes& takePicture();  // the latest picture posted
+    // True where no picture waits to be shown: the window may then sleep until it is woken, and
+    // the next picture posted asks for that, until the window looks for work again.
+    bool restsUntilWoken();
 
 private:
     std::mutex mutex_;
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<VisiblePlanes> taken_;
     bool fresh_ = false;
     bool stopping_ = false;
+    bool resting_ = false;
 };
 
 }  // namespace pc

@@ -64,6 +64,26 @@ TEST(WindowMailbox, APictureWaitsForItsTimeButNotForAStop) {
     EXPECT_EQ(mailbox.waitForWork(now, now), WindowMailbox::Wake::stop);
 }
 
+// A window that rests until it is woken is asked to wake by the first picture posted after it
+// said so, and by no other.
+TEST(WindowMailbox, OnlyThePictureAfterARestAsksToWakeTheWindow) {
+    WindowMailbox mailbox;
+    const auto picture = screenNumbered(1);
+    EXPECT_FALSE(mailbox.postPicture(*picture)) << "the window never rested";
+    EXPECT_FALSE(mailbox.restsUntilWoken()) << "a picture waits";
+    const auto now = Clock::now();
+    ASSERT_EQ(mailbox.waitForWork(now, now), WindowMailbox::Wake::picture);
+    mailbox.takePicture();
+    EXPECT_TRUE(mailbox.restsUntilWoken());
+    EXPECT_TRUE(mailbox.postPicture(*picture));
+    EXPECT_FALSE(mailbox.postPicture(*picture)) << "asked twice";
+    ASSERT_EQ(mailbox.waitForWork(now, now), WindowMailbox::Wake::picture);
+    mailbox.takePicture();
+    EXPECT_TRUE(mailbox.restsUntilWoken());
+    EXPECT_EQ(mailbox.waitForWork(now, now), WindowMailbox::Wake::poll);
+    EXPECT_FALSE(mailbox.postPicture(*picture)) << "the window looked again since its rest";
+}
+
 // A window asleep until its next look at the events wakes at once for a picture or a stop.
 TEST(WindowMailbox, PictureAndStopWakeASleepingWindow) {
     struct Case {

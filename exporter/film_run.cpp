@@ -35,7 +35,7 @@ std::string FilmRun::pathOf(long number, PictureKind kind) {
     const std::filesystem::path asTyped(path);
     const std::filesystem::path folder = asTyped.has_parent_path() ? asTyped.parent_path() : ".";
     const std::string entry =
-        pc::otherCaseEntry(folderIndex_, folder.string(), asTyped.filename().string());
+        pc::otherCaseEntryOfHostName(folderIndex_, folder.string(), asTyped.filename().string());
     if (entry.empty()) return path;
     return asTyped.has_parent_path() ? (folder / entry).string() : entry;
 }

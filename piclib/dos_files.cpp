@@ -1,7 +1,6 @@
 // DOS file calls on the host: names found as the DOS file system finds them, errors as DOS codes.
 #include "piclib/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -9,12 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "piclib/codepage.h"
@@ -27,31 +24,6 @@ namespace {
 
 constexpr char dosSeparator = '\\';
 constexpr mode_t newFileMode = 0666;  // narrowed by the user's umask
-
-// The DOS file system keeps names in upper case: the ASCII letters and the accented letters
-// of code page 437 that have an upper-case form in it compare equal to it.
-struct CasePair {
-    std::uint8_t lower;
-    std::uint8_t upper;
-};
-constexpr CasePair accentedLetters[] = {
-    {0x81, 0x9A} /* ü */, {0x82, 0x90} /* é */, {0x84, 0x8E} /* ä */, {0x86, 0x8F} /* å */,
-    {0x87, 0x80} /* ç */, {0x91, 0x92} /* æ */, {0x94, 0x99} /* ö */, {0xA4, 0xA5} /* ñ */,
-};
-
-std::uint8_t foldCase(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - ('a' - 'A'));
-    for (const CasePair& pair : accentedLetters) {
-        if (c == pair.lower) return pair.upper;
-    }
-    return c;
-}
-
-std::string foldedName(std::string_view cp437Name) {
-    std::string folded(cp437Name);
-    for (char& c : folded) c = static_cast<char>(foldCase(static_cast<std::uint8_t>(c)));
-    return folded;
-}
 
 std::string joined(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + '/' + name;
@@ -67,98 +39,24 @@ std::string lastPartOf(const std::string& hostPath) {
     return hostPath.substr(hostPath.rfind('/') + 1);  // npos + 1 is 0
 }
 
-// Every entry of dir by its host name; a folder that cannot be read has none. The names come
-// straight from the directory stream, since a pass over a folder of 100,000 other files is made
-// for every run.
-template <typename Visit>
-void forEachEntry(const std::string& dir, Visit visit) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
-    if (!stream) return;
-    while (const dirent* entry = ::readdir(stream.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") visit(name);
-    }
-}
-
 NameCache& names() {
     return machine().state.names;
 }
 
-bool sameState(const DirectoryIndex& index, const std::string& dir, const struct stat& status) {
-    return index.dir == dir && index.inode == status.st_ino &&
-           index.changed.tv_sec == status.st_mtim.tv_sec &&
-           index.changed.tv_nsec == status.st_mtim.tv_nsec;
+// A name this program made keeps the index of its folder true, without a look at the folder.
+void noteMade(const std::string& hostPath) {
+    noteMadeHere(names().directory, folderOfPath(hostPath), lastPartOf(hostPath));
 }
 
-// "NAME.~N~" is a backup of NAME, N a number of 64 bits written in decimal digits alone.
-void noteBackup(DirectoryIndex& index, const std::string& entry) {
-    const auto mark = entry.rfind(".~");
-    if (mark == std::string::npos || mark == 0 || !entry.ends_with('~')) return;
-    const char* first = entry.data() + mark + 2;
-    const char* last = entry.data() + entry.size() - 1;
-    std::uint64_t number = 0;
-    const auto [stop, failure] = std::from_chars(first, last, number);
-    if (failure != std::errc() || stop != last || first == last) return;
-    std::uint64_t& highest = index.highestBackupByName[entry.substr(0, mark)];
-    highest = std::max(highest, number);
-}
-
-// Whether a host name may begin with the folded prefix: its ASCII letters compared at once, and
-// only a name that passes them is spelt in code page 437, so other names cost next to nothing.
-bool mayBeginWith(const std::string& entry, const std::string& foldedPrefix) {
-    if (entry.size() < foldedPrefix.size()) return false;
-    for (std::size_t i = 0; i < foldedPrefix.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(entry[i]);
-        const auto p = static_cast<std::uint8_t>(foldedPrefix[i]);
-        if (c >= 0x80 || p >= 0x80) return true;
-        if (foldCase(c) != p) return false;
-    }
-    return true;
-}
-
-void noteEntry(DirectoryIndex& index, const std::string& entry) {
-    noteBackup(index, entry);
-    if (!mayBeginWith(entry, index.prefix)) return;
-    const std::string asDos = cp437(entry);
-    if (utf8(asDos) != entry) return;  // a name code page 437 cannot spell is no DOS file's
-    std::string folded = foldedName(asDos);
-    if (!folded.starts_with(index.prefix)) return;
-    auto [place, added] = index.entryByFoldedName.try_emplace(std::move(folded), entry);
-    if (!added && entry < place->second) place->second = entry;
-}
-
-// The stem that the numbered names of a run share: the name without its extension and the
-// number before it ("GRAU01.4" gives "GRAU").
-std::string stemOf(const std::string& foldedName) {
-    std::size_t end = std::min(foldedName.rfind('.'), foldedName.size());
-    while (end > 0 && foldedName[end - 1] >= '0' && foldedName[end - 1] <= '9') --end;
-    return foldedName.substr(0, end);
-}
-
-// The longest start that two names share.
-std::string sharedStart(const std::string& a, const std::string& b) {
-    const auto [end, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return std::string(a.begin(), end);
-}
-
-// A file this program created keeps the index of its directory up to date.
-void noteCreated(const std::string& hostPath) {
-    const std::string dir = folderOfPath(hostPath);
-    DirectoryIndex& directoryIndex = names().directory;
-    struct stat status {};
-    if (directoryIndex.dir != dir || ::stat(dir.c_str(), &status) != 0) return;
-    directoryIndex.changed = status.st_mtim;
-    noteEntry(directoryIndex, lastPartOf(hostPath));
+std::string indexedDir(const std::string& dir) {
+    return dir.empty() ? "." : dir;
 }
 
 // The first entry of dir (in byte order) that differs from a DOS name component in letter case
 // only, else the name as built, for a file that is to be created.
 std::string entryInOtherCase(const std::string& dir, std::string_view cp437Name) {
-    const std::string folded = foldedName(cp437Name);
-    const auto& entries =
-        refreshedIndex(names().directory, dir.empty() ? "." : dir, folded).entryByFoldedName;
-    const auto match = entries.find(folded);
-    return match == entries.end() ? utf8(cp437Name) : match->second;
+    std::string entry = otherCaseEntry(names().directory, indexedDir(dir), cp437Name);
+    return entry.empty() ? utf8(cp437Name) : entry;
 }
 
 // The entry of dir that a DOS name component stands for: the name itself where it exists,
@@ -402,12 +300,7 @@ int failedShort(int code, const std::string& hostPath, const char* reason, std::
 // largest number there is gives 0, for none. The folder's index knows them, so a run that
 // replaces a whole earlier run reads its folder once, not once a picture.
 std::uint64_t nextBackupNumber(const std::string& hostPath) {
-    const std::string name = lastPartOf(hostPath);
-    const auto& highest =
-        refreshedIndex(names().directory, folderOfPath(hostPath), foldedName(cp437(name)))
-            .highestBackupByName;
-    const auto found = highest.find(name);
-    return (found == highest.end() ? 0 : found->second) + 1;
+    return highestBackupOf(names().directory, folderOfPath(hostPath), lastPartOf(hostPath)) + 1;
 }
 
 void tell(const ToldLine& line) {
@@ -454,7 +347,7 @@ Keeping moveToBackup(DosFile& file, ToldLine& whyNot) {
         }
         if (::renameat2(AT_FDCWD, file.hostPath.c_str(), AT_FDCWD, backup.c_str(),
                         RENAME_NOREPLACE) == 0) {
-            noteCreated(backup);
+            noteMade(backup);
             file.backupPath = std::move(backup);
             return Keeping::kept;
         }
@@ -482,8 +375,25 @@ int createNew(DosFile& file) {
     int code = openAt(file, FileOp::create, newFileFlags);
     if (code != 0 && code != nameTaken && giveRoomBack(file))
         code = openAt(file, FileOp::create, newFileFlags);
-    if (code == 0) noteCreated(file.hostPath);
+    if (code == 0) noteMade(file.hostPath);
     return code;
+}
+
+// Not a DOS code: a create that was not made at once.
+constexpr int notTried = -3;
+
+// A run whose creates make new files makes the next one at once where the folder's index knows
+// its name in no other letter case: the create is then the new file's only call. A name that is
+// taken after all is looked at as any create's.
+int createAtOnce(std::string_view dosName, DosFile& file) {
+    if (!names().lastCreateWasNew || !hostCanHold(dosName)) return notTried;
+    const auto [folder, name] = splitName(dosName);
+    if (name.empty()) return notTried;
+    const std::string dir = folderOf(*machine().files, folder);
+    if (!knownInNoOtherCase(names().directory, indexedDir(dir), name)) return notTried;
+    file.fd.reset();
+    file.hostPath = joined(dir, utf8(name));
+    return createNew(file);
 }
 
 // A file with other names is replaced by a new one, so they keep their bytes; only where the
@@ -580,35 +490,6 @@ std::string inWords(const char* message, const std::vector<std::string>& parts) 
     return line;
 }
 
-// A name outside the index's prefix widens it to the start they share, so a run that looks up
-// names of two stems reads the directory a few times at most, not at every other name.
-const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir,
-                                     const std::string& foldedWanted) {
-    struct stat status {};
-    if (::stat(dir.c_str(), &status) != 0) {
-        index = DirectoryIndex{};
-        return index;
-    }
-    const bool sameDirectory = index.dir == dir && index.inode == status.st_ino;
-    const bool covered = foldedWanted.starts_with(index.prefix);
-    if (sameState(index, dir, status) && covered) return index;
-    std::string prefix = stemOf(foldedWanted);
-    if (sameDirectory) prefix = sharedStart(prefix, index.prefix);
-    index = DirectoryIndex{dir, status.st_mtim, status.st_ino, std::move(prefix), {}, {}};
-    forEachEntry(dir, [&](const std::string& entry) { noteEntry(index, entry); });
-    return index;
-}
-
-std::string otherCaseEntry(DirectoryIndex& index, const std::string& dir,
-                           const std::string& hostName) {
-    const std::string asDos = cp437(hostName);
-    if (utf8(asDos) != hostName) return {};
-    const std::string folded = foldedName(asDos);
-    const auto& entries = refreshedIndex(index, dir, folded).entryByFoldedName;
-    const auto match = entries.find(folded);
-    return match == entries.end() ? std::string{} : match->second;
-}
-
 std::string hostPathOf(const FileSystem& files, std::string_view dosName) {
     if (!hostCanHold(dosName)) return {};
     const auto [folder, name] = splitName(dosName);
@@ -631,12 +512,17 @@ int dosOpenToWrite(std::string_view dosName, DosFile& file) {
 // name is free, and a file that another program makes first is an earlier file like any other.
 int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier) {
     file.backupPath.clear();
+    if (const int code = createAtOnce(dosName, file); code != notTried && code != nameTaken) {
+        return code;
+    }
     for (;;) {
         struct stat earlierFile {};
         int code = openHost(dosName, file, FileOp::create, writeFlags, &earlierFile);
         if (code == nameMissing || code == errorCode::fileNotFound) {
             code = createNew(file);
+            names().lastCreateWasNew = code == 0;
         } else if (code == 0) {
+            names().lastCreateWasNew = false;
             code = replaceEarlier(file, earlier, earlierFile);
         }
         if (code != nameTaken) return code;

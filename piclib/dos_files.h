@@ -1,11 +1,8 @@
 // The DOS file system on the host: DOS names become host paths, host errors become DOS codes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -13,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "piclib/folder_index.h"
 #include "piclib/unique_fd.h"
 
 namespace pc {
@@ -51,29 +49,6 @@ struct FileSystem {
     std::function<void(const ToldLine& line)> tell;
 };
 
-// The case-insensitive names of one directory, kept while the directory stays as it was: a run
-// that creates hundreds of files in the picture directory reads it once, not once a file. Only
-// the names that begin with prefix (folded) are kept, the stem that the names of one run share,
-// so a directory of thousands of other files costs a pass over it, not their names in memory.
-struct DirectoryIndex {
-    std::string dir;
-    std::timespec changed{};
-    ino_t inode = 0;
-    std::string prefix;
-    std::unordered_map<std::string, std::string> entryByFoldedName;  // the first in byte order
-    // The highest number N of the backups "NAME.~N~" there, by the host name NAME they keep.
-    std::unordered_map<std::string, std::uint64_t> highestBackupByName;
-};
-
-// The index of dir that holds the folded name wanted, read afresh where the directory changed
-// since or the index leaves that name out; an unreadable directory has none.
-const DirectoryIndex& refreshedIndex(DirectoryIndex& index, const std::string& dir,
-                                     const std::string& foldedWanted);
-// The entry of the host directory dir whose name differs from hostName in letter case only, as
-// the programs find their files (the first in byte order), kept in index; empty where none.
-std::string otherCaseEntry(DirectoryIndex& index, const std::string& dir,
-                           const std::string& hostName);
-
 // What the file layer remembers during one machine's run.
 struct NameCache {
     DirectoryIndex directory;
@@ -81,6 +56,9 @@ struct NameCache {
     // for the first file and kept while it is there.
     std::unordered_map<std::string, std::string> foundFolders;
     bool backupPlaceTold = false;  // the first backup of a run says where the backups lie
+    // Whether the last create made a new file rather than replace one: the next create of a
+    // name that the folder's index knows in no other case then tries a new file first.
+    bool lastCreateWasNew = false;
 };
 
 // An open file owns its descriptor: a program stopped in the middle of a write leaves it closed.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,26 +57,68 @@ TEST(HostPath, FindsExistingNamesWhateverTheirCaseAndBuildsNewOnes) {
 }
 
 // Among many other files the names of a run are found in any letter case, and the folder's index
-// keeps only the names of the stems looked up: names of a second stem are found as well.
-TEST(HostPath, KeepsOnlyTheNamesOfTheStemsLookedUp) {
+// keeps only the names of the stems looked up that are spelt otherwise than the run spells them:
+// however many names are spelt the run's way, it keeps none of them.
+TEST(HostPath, KeepsOnlyTheNamesOfTheStemsSpeltOtherwise) {
     TestMachine m;
-    for (int n = 0; n < 300; ++n)
+    for (int n = 0; n < 300; ++n) {
         makeFile(m.pictureDir() + "/anderes" + std::to_string(n) + ".txt");
-    for (const char* file : {"GRAU00.3", "Grau01.4", "film00.4", "Film01.4", "grauer.BMP"}) {
+        makeFile(m.pictureDir() + "/grau" + std::to_string(n + 10) + ".3");
+    }
+    for (const char* file :
+         {"GRAU00.3", "Grau01.4", "grau02.bmp", "film00.4", "Film01.4", "grauer.BMP"}) {
         makeFile(m.pictureDir() + "/" + file);
     }
-    const auto lookUp = [&](const char* dosName) {
-        return pc::hostPathOf(m.files(), std::string("..\\bilder\\") + dosName);
-    };
     const std::string dir = m.rootDir() + "/work/../bilder/";
-    EXPECT_EQ(lookUp("grau00.3"), dir + "GRAU00.3");
-    EXPECT_EQ(lookUp("GRAU01.4"), dir + "Grau01.4");
-    EXPECT_EQ(lookUp("grau02.4"), dir + "grau02.4");
     const auto& index = pc::machine().state.names.directory;
-    EXPECT_EQ(index.entryByFoldedName.size(), 3u) << "the grey series' stem and nothing else";
-    EXPECT_EQ(lookUp("FILM01.4"), dir + "Film01.4");
-    EXPECT_EQ(lookUp("grau00.3"), dir + "GRAU00.3");
-    EXPECT_EQ(lookUp("GRAUER.bmp"), dir + "grauer.BMP");
+    const struct {
+        const char* dosName;
+        const char* found;
+        std::size_t kept;
+    } lookUps[] = {
+        {"grau00.3", "GRAU00.3", 3},
+        {"grau01.4", "Grau01.4", 3},
+        {"grau02.BMP", "grau02.bmp", 3},
+        {"grau05.3", "grau05.3", 3},  // missing: the name as built
+        {"grau10.3", "grau10.3", 3},
+        {"FILM01.4", "Film01.4", 5},  // a second stem, both of its names spelt otherwise
+        {"grau00.3", "GRAU00.3", 5},
+        {"GRAUER.bmp", "grauer.BMP", 5},  // no name of a run's shape: looked for alone
+    };
+    for (const auto& lookUp : lookUps) {
+        EXPECT_EQ(pc::hostPathOf(m.files(), std::string("..\\bilder\\") + lookUp.dosName),
+                  dir + lookUp.found)
+            << lookUp.dosName;
+        EXPECT_EQ(index.entryByFoldedName.size(), lookUp.kept) << lookUp.dosName;
+    }
+}
+
+// A run of creates finds an earlier file in another letter case and replaces it, and a file
+// that another program made under the name meanwhile as well: each name has one file.
+TEST(DosCreate, ARunOfNewNamesReplacesEachEarlierFileInWhateverCase) {
+    TestMachine m;
+    makeFile(m.pictureDir() + "/BILD01.BMP", 100);
+    const std::uint8_t bytes[3] = {1, 2, 3};
+    const auto create = [&](const char* dosName) {
+        pc::DosFile file;
+        ASSERT_EQ(pc::dosCreate(std::string("..\\bilder\\") + dosName, file), 0) << dosName;
+        std::size_t written = 0;
+        EXPECT_EQ(pc::dosWrite(file, bytes, 3, written), 0);
+        EXPECT_EQ(pc::dosClose(file), 0);
+    };
+    create("bild00.BMP");
+    create("bild01.BMP");
+    create("bild02.BMP");
+    makeFile(m.pictureDir() + "/bild03.BMP", 50);
+    create("bild03.BMP");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(m.pictureDir())) {
+        files.push_back(entry.path().filename().string());
+        EXPECT_EQ(entry.file_size(), 3u) << files.back();
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"BILD01.BMP", "bild00.BMP", "bild02.BMP", "bild03.BMP"}));
 }
 
 // The folders that names led to are remembered for one run only: a picture directory renamed

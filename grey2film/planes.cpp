@@ -2,15 +2,30 @@
 #include "grey2film/grey2film.h"
 #include "piclib/frames.h"
 
-// Eight frame bytes of each exposure go through the grey rule at once.
+namespace {
+
+// A loop of a fixed length over buffers that do not overlap, which the compiler gives to the
+// processor's vector unit where it has one.
+template <unsigned size>
+void planesOf(const std::uint8_t* __restrict series, std::uint8_t* __restrict planes) {
+    for (unsigned j = 0; j < size; ++j) {
+        const std::uint8_t s = series[j];
+        const std::uint8_t m = series[frameBufferSize + j];
+        const std::uint8_t l = series[2 * frameBufferSize + j];
+        const std::uint8_t lit = greyLowPlanes(s, m);
+        planes[j] = lit;
+        planes[frameBufferSize + j] = lit;
+        planes[2 * frameBufferSize + j] = lit;
+        planes[3 * frameBufferSize + j] = greyTopPlane(s, m, l);
+    }
+}
+
+}  // namespace
+
 void seriesToPlanes(const std::uint8_t* series, std::uint8_t* planes, bool halfFrame) {
-    static_assert(frameSize(true) % sizeof(FrameWord) == 0);
-    for (unsigned j = 0; j < frameSize(halfFrame); j += sizeof(FrameWord)) {
-        const auto [s, m, l] = exposureWordsAt(series, j);
-        const FrameWord lit = greyLowPlanes(s, m);
-        storeFrameWord(planes + j, lit);
-        storeFrameWord(planes + frameBufferSize + j, lit);
-        storeFrameWord(planes + 2 * frameBufferSize + j, lit);
-        storeFrameWord(planes + 3 * frameBufferSize + j, greyTopPlane(s, m, l));
+    if (halfFrame) {
+        planesOf<frameSize(true)>(series, planes);
+    } else {
+        planesOf<frameSize(false)>(series, planes);
     }
 }

@@ -6,6 +6,7 @@ back where and as large as it was, however often.
 Usage: fullscreen.py CAPTURE GREY2BMP GREY2FILM PLAYER"""
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -40,6 +41,14 @@ def geometry(display, window):
         return None
 
 
+def unshown_windows(display, pid):
+    """The program's windows that exist but are not shown, for a window that never came."""
+    windows = x_tool(display, "xdotool", "search", "--pid", str(pid)).split()
+    states = [line.strip() for window in windows
+              for line in x_tool(display, "xwininfo", "-id", window).splitlines() if "Map State" in line]
+    return f"its windows {windows}: {states}"
+
+
 def drawn_width(display):
     """How wide the screen's drawing is: the root window's picture with its black border cut."""
     described = x_tool(display, "import", "-window", "root", "-trim", "info:-").split()
@@ -62,9 +71,12 @@ def check_round_trips(capture, display, scratch, check):
         run.type("bild\n")
         run.wait_for_output("(H)alb")
         run.type("H\n")
-        window = run.wait_for("window", lambda: x_tool(
-            display, "xdotool", "search", "--onlyvisible", "--pid", str(run.process.pid)).split(),
-            timeout_s=20)[-1]
+        try:
+            window = run.wait_for("window", lambda: x_tool(
+                display, "xdotool", "search", "--onlyvisible", "--pid", str(run.process.pid)).split(),
+                timeout_s=20)[-1]
+        except RunFailed as failure:
+            raise RunFailed(f"{failure}; {unshown_windows(display, run.process.pid)}") from None
         before = settled(run, "window shown", lambda: geometry(display, window))
         for trip in (1, 2):
             x_tool(display, "xdotool", "key", "--window", window, "F11")
@@ -83,11 +95,16 @@ def check_round_trips(capture, display, scratch, check):
         run.close()
 
 
-def start_window_manager(display):
-    manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display),
+def start_window_manager(display, scratch):
+    """Openbox, once it has started: it names itself on the screen before it looks after new
+    windows, and a window asked for in between may never be shown (about one start in fifty on
+    a loaded machine), so the run waits for the command openbox runs when it has started."""
+    started = os.path.join(scratch, "window manager started")
+    manager = subprocess.Popen(["openbox", "--startup", f"touch {shlex.quote(started)}"],
+                               env=dict(os.environ, DISPLAY=display),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 20
-    while "window id" not in x_tool(display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+    deadline = time.monotonic() + 20 * hostrun.TerminalRun.patience
+    while not os.path.exists(started):
         if time.monotonic() > deadline or manager.poll() is not None:
             manager.kill()
             manager.wait()
@@ -101,7 +118,7 @@ def check_screen(capture, with_manager, scratch, check):
     manager = None
     try:
         if with_manager:
-            manager = start_window_manager(screen.display)
+            manager = start_window_manager(screen.display, scratch)
         check_round_trips(capture, screen.display, scratch, check)
     finally:
         if manager:

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "piclib/host/display_connection.h"
 #include "piclib/host/formatted.h"
 #include "piclib/host/key_decoding.h"
 #include "piclib/host/messages.h"
@@ -30,26 +33,18 @@ namespace {
 
 using Clock = WindowMailbox::Clock;
 
-// About 60 pictures a second at most. Where SDL cannot wait for the display's events, the window
-// looks at them as often, so it stays responsive while the program sleeps or computes.
+// About 60 pictures a second at most. Where the window cannot sleep until its display has events
+// (on any display but X), it looks at them as often, so it stays responsive while the program
+// sleeps or computes.
 constexpr auto presentInterval = std::chrono::milliseconds(16);
-
-// What a wake-up of the window's thread is pushed as; nobody else pushes events.
-constexpr Uint32 wakeEvent = SDL_USEREVENT;
 
 struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::optional<SDL_Rect>
-        windowed;          // the place and size given up for the screen, without a manager
-    bool waits = false;    // SDL sleeps until the display has events and wakes for pushed ones
-};
-
-// How the window's opening went, for the program's side.
-struct Opening {
-    std::string whyNot;  // empty once it is open
-    bool waits = false;
+        windowed;     // the place and size given up for the screen, without a manager
+    int xFd = -1;     // the X connection that the window sleeps on, where it is on X
 };
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
@@ -87,13 +82,6 @@ void expandLine(const VisiblePlanes& planes, int y, std::uint32_t* pixels) {
 bool showsOnScreen(const char* driver) {
     const std::string_view name = driver ? driver : "";
     return (name != "offscreen" && name != "dummy") || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-}
-
-// The drivers of a desktop's display, whose waits for events SDL can end from another thread;
-// with any other SDL looks every millisecond while it waits.
-bool waitsForEvents(const char* driver) {
-    const std::string_view name = driver ? driver : "";
-    return name == "x11" || name == "wayland";
 }
 
 // The window opens at twice the screen's size where the desktop has room for it.
@@ -240,7 +228,7 @@ bool openVideo(const std::string& title, Video& video, std::string& fallback) {
         closeVideo(video);
         return false;
     }
-    video.waits = waitsForEvents(SDL_GetCurrentVideoDriver());
+    video.xFd = xConnectionFd(video.window);
     SDL_StartTextInput();
     return true;
 }
@@ -314,7 +302,9 @@ void takeEvents(Video& video, KeyQueue& keys) {
     std::vector<std::uint8_t> bytes;
     AltUmlauts umlauts;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // One look at the display, then what it gave: a poll per event would look again each time.
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
             case SDL_QUIT:
                 keys.askBreak();
@@ -348,51 +338,55 @@ void takeEvents(Video& video, KeyQueue& keys) {
     keys.typed(bytes);
 }
 
-// Sleeps until the display has events, a wake-up is pushed, or until comes; the events stay
-// queued for takeEvents.
-void waitForEvents(std::optional<Clock::time_point> until) {
+// Sleeps until the display has something for the window, the program wakes it, or until comes.
+void sleepOnDisplay(const Video& video, int wakeFd, std::optional<Clock::time_point> until) {
+    if (xEventsQueued(video.window)) return;
     int timeoutMs = -1;
     if (until) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
         timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
     }
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    pollfd waits[] = {{video.xFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (::poll(waits, 2, timeoutMs) > 0 && waits[1].revents != 0) {
+        eventfd_t count = 0;
+        [[maybe_unused]] const ssize_t taken = ::read(wakeFd, &count, sizeof count);
+    }
 }
 
 // The window's thread: SDL wants its video calls and the event loop on the thread that started
-// its video, so all of them are made here, from opening to closing. It sleeps while nothing
+// its video, so all of them are made here, from opening to closing. On X it sleeps while nothing
 // happens: it wakes for the display's events, a picture posted (drawn when its time has come)
 // and the end.
-void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
-               std::promise<Opening> opened) {
+void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys, int wakeFd,
+               std::promise<std::string> opened) {
     Video video;
     std::string fallback;
     const bool usable = openVideo(title, video, fallback);
-    opened.set_value({usable ? std::string() : whyNoWindow(fallback), video.waits});
+    opened.set_value(usable ? std::string() : whyNoWindow(fallback));
     if (!usable) return;
     Clock::time_point showFrom = Clock::now();
     for (;;) {
         const Clock::time_point now = Clock::now();
+        const bool sleeps = video.xFd >= 0;
         const WindowMailbox::Wake wake =
-            mailbox.waitForWork(showFrom, video.waits ? now : now + presentInterval);
+            mailbox.waitForWork(showFrom, sleeps ? now : now + presentInterval);
         if (wake == WindowMailbox::Wake::stop) break;
         if (wake == WindowMailbox::Wake::picture) {
             showFrom = Clock::now() + presentInterval;
             draw(video, mailbox.takePicture());
         }
         takeEvents(video, keys);
-        if (video.waits) {
-            waitForEvents(mailbox.restsUntilWoken() ? std::nullopt : std::optional(showFrom));
+        if (sleeps) {
+            sleepOnDisplay(video, wakeFd,
+                           mailbox.restsUntilWoken() ? std::nullopt : std::optional(showFrom));
         }
     }
     closeVideo(video);
 }
 
-// Ends the window's sleep in SDL's wait for events.
-void wakeWindow() {
-    SDL_Event event{};
-    event.type = wakeEvent;
-    SDL_PushEvent(&event);
+void wake(int fd) {
+    const eventfd_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
 }
 
 }  // namespace
@@ -407,18 +401,23 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::open() {
     if (mailbox_) return true;
     auto mailbox = std::make_unique<WindowMailbox>();
-    auto opened = std::make_shared<std::promise<Opening>>();
-    std::future<Opening> answer = opened->get_future();
+    wakeFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.isValid()) {
+        whyNotOpened_ = tr(tooManyOpenFiles);
+        return false;
+    }
+    auto opened = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> answer = opened->get_future();
     thread_ = startWithoutSignals(
-        [this, &box = *mailbox, opened] { runWindow(title_, box, keys_, std::move(*opened)); });
+        [this, &box = *mailbox, fd = wakeFd_.get(), opened] {
+            runWindow(title_, box, keys_, fd, std::move(*opened));
+        });
     if (!thread_.joinable()) {
         whyNotOpened_ =
             descriptorsToSpare() ? tr("its thread could not be started") : tr(tooManyOpenFiles);
         return false;
     }
-    const Opening opening = answer.get();
-    whyNotOpened_ = opening.whyNot;
-    wakeThroughSdl_ = opening.waits;
+    whyNotOpened_ = answer.get();
     if (!whyNotOpened_.empty()) {
         thread_.join();
         return false;
@@ -429,13 +428,13 @@ bool SdlWindow::open() {
 
 void SdlWindow::show(const VgaScreen& screen) {
     if (!mailbox_) return;
-    if (mailbox_->postPicture(screen) && wakeThroughSdl_) wakeWindow();
+    if (mailbox_->postPicture(screen)) wake(wakeFd_.get());
 }
 
 void SdlWindow::close() {
     if (!mailbox_) return;
     mailbox_->stopWindow();
-    if (wakeThroughSdl_) wakeWindow();
+    wake(wakeFd_.get());
     thread_.join();
     mailbox_.reset();
 }

@@ -8,6 +8,7 @@
 #include "piclib/host/key_queue.h"
 #include "piclib/host/window_mailbox.h"
 #include "piclib/machine.h"
+#include "piclib/unique_fd.h"
 
 namespace pc {
 
@@ -38,7 +39,7 @@ private:
     std::unique_ptr<WindowMailbox> mailbox_;  // there while the window is open
     std::thread thread_;
     std::string whyNotOpened_;
-    bool wakeThroughSdl_ = false;  // the window sleeps in SDL's wait, which a pushed event ends
+    UniqueFd wakeFd_;  // ends the window's sleep on its display
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // Code page 437 to Unicode and back, and the UTF-8 conversions built on it.
 #include "piclib/codepage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -124,6 +125,11 @@ std::string cp437(std::string_view utf8Text) {
 }
 
 std::string utf8(std::string_view cp437Text) {
+    // The ASCII half of the code page is ASCII: a file name is mostly nothing else.
+    if (std::all_of(cp437Text.begin(), cp437Text.end(),
+                    [](char c) { return static_cast<std::uint8_t>(c) < 0x80; })) {
+        return std::string(cp437Text);
+    }
     std::string out;
     out.reserve(cp437Text.size());
     for (const char c : cp437Text) {

@@ -212,10 +212,22 @@ int openAt(DosFile& file, FileOp op, int flags, struct stat* found = nullptr) {
     return 0;
 }
 
+// Whether a key of the found folders is the one of the work directory and the DOS folder.
+bool folderKeyIs(const std::string& key, const std::string& workDir, std::string_view dosFolder) {
+    return key.size() == workDir.size() + 1 + dosFolder.size() && key.starts_with(workDir) &&
+           key[workDir.size()] == '\n' && key.ends_with(dosFolder);
+}
+
 std::string folderOf(const FileSystem& files, std::string_view dosFolder) {
-    auto& foundFolders = names().foundFolders;
+    NameCache& cache = names();
+    // Every file of a run lies in the same folder: its key is compared, not built anew.
+    if (cache.lastFolder && folderKeyIs(cache.lastFolder->first, files.workDir, dosFolder)) {
+        return cache.lastFolder->second;
+    }
+    auto& foundFolders = cache.foundFolders;
     const std::string key = files.workDir + '\n' + std::string(dosFolder);
     if (const auto found = foundFolders.find(key); found != foundFolders.end()) {
+        cache.lastFolder = &*found;
         return found->second;
     }
     std::string path = files.workDir == "." ? std::string() : files.workDir;
@@ -227,7 +239,7 @@ std::string folderOf(const FileSystem& files, std::string_view dosFolder) {
     }
     struct stat status {};
     if (::stat(path.empty() ? "." : path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        foundFolders.emplace(key, path);
+        cache.lastFolder = &*foundFolders.emplace(key, path).first;
     }
     return path;
 }

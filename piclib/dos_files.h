@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "piclib/folder_index.h"
@@ -55,6 +56,7 @@ struct NameCache {
     // The folders of the names by work directory and DOS folder: "..\bilder\" is looked up
     // for the first file and kept while it is there.
     std::unordered_map<std::string, std::string> foundFolders;
+    const std::pair<const std::string, std::string>* lastFolder = nullptr;  // the last one asked
     bool backupPlaceTold = false;  // the first backup of a run says where the backups lie
     // Whether the last create made a new file rather than replace one: the next create of a
     // name that the folder's index knows in no other case then tries a new file first.

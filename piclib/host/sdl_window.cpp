@@ -338,19 +338,22 @@ void takeEvents(Video& video, KeyQueue& keys) {
     keys.typed(bytes);
 }
 
-// Sleeps until the display has something for the window, the program wakes it, or until comes.
-void sleepOnDisplay(const Video& video, int wakeFd, std::optional<Clock::time_point> until) {
-    if (xEventsQueued(video.window)) return;
+// Sleeps until the display has something for the window, the program wakes it, or until comes;
+// true when the display has something.
+bool sleepOnDisplay(const Video& video, int wakeFd, std::optional<Clock::time_point> until) {
+    if (xEventsQueued(video.window)) return true;
     int timeoutMs = -1;
     if (until) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
         timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
     }
     pollfd waits[] = {{video.xFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (::poll(waits, 2, timeoutMs) > 0 && waits[1].revents != 0) {
+    if (::poll(waits, 2, timeoutMs) <= 0) return false;
+    if (waits[1].revents != 0) {
         eventfd_t count = 0;
         [[maybe_unused]] const ssize_t taken = ::read(wakeFd, &count, sizeof count);
     }
+    return waits[0].revents != 0;
 }
 
 // The window's thread: SDL wants its video calls and the event loop on the thread that started
@@ -365,9 +368,10 @@ void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
     opened.set_value(usable ? std::string() : whyNoWindow(fallback));
     if (!usable) return;
     Clock::time_point showFrom = Clock::now();
+    const bool sleeps = video.xFd >= 0;
+    bool displaySpoke = true;  // what the opening brought is still to be taken
     for (;;) {
         const Clock::time_point now = Clock::now();
-        const bool sleeps = video.xFd >= 0;
         const WindowMailbox::Wake wake =
             mailbox.waitForWork(showFrom, sleeps ? now : now + presentInterval);
         if (wake == WindowMailbox::Wake::stop) break;
@@ -375,10 +379,11 @@ void runWindow(const std::string& title, WindowMailbox& mailbox, KeyQueue& keys,
             showFrom = Clock::now() + presentInterval;
             draw(video, mailbox.takePicture());
         }
-        takeEvents(video, keys);
+        // Events come only from the display: a picture drawn brings none unless Xlib read some.
+        if (!sleeps || displaySpoke || xEventsQueued(video.window)) takeEvents(video, keys);
         if (sleeps) {
-            sleepOnDisplay(video, wakeFd,
-                           mailbox.restsUntilWoken() ? std::nullopt : std::optional(showFrom));
+            displaySpoke = sleepOnDisplay(
+                video, wakeFd, mailbox.restsUntilWoken() ? std::nullopt : std::optional(showFrom));
         }
     }
     closeVideo(video);

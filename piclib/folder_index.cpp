@@ -192,6 +192,32 @@ void noteBackup(DirectoryIndex& index, std::string_view entry, std::string_view 
     highest = std::max(highest, number);
 }
 
+// The first bytes of the host names that a pass looks at beyond backups: those that fold to the
+// first letter of a stem or of the name wanted, and every byte of a longer UTF-8 sequence. A
+// folder of other files costs a look at a byte of each.
+class FirstBytes {
+public:
+    FirstBytes(const DirectoryIndex& index, std::string_view foldedWanted) {
+        for (unsigned b = 0x80; b < 0x100; ++b) taken_[b] = true;
+        take(foldedWanted);
+        for (const DirectoryIndex::Spelling& spelling : index.spellings) take(spelling.folded);
+    }
+    bool taken(std::string_view hostName) const {
+        return hostName.empty() || taken_[static_cast<std::uint8_t>(hostName[0])];
+    }
+
+private:
+    void take(std::string_view folded) {
+        for (unsigned b = 0; b < 0x80; ++b) {
+            if (folded.empty() ||
+                foldCase(static_cast<std::uint8_t>(b)) == static_cast<std::uint8_t>(folded[0])) {
+                taken_[b] = true;
+            }
+        }
+    }
+    std::array<bool, 256> taken_{};
+};
+
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -215,11 +241,13 @@ std::string passOver(DirectoryIndex& index, const std::string& dir, std::string_
     }
     index.inode = status.st_ino;
     index.changed = status.st_mtim;
+    const FirstBytes firstBytes(index, foldedWanted);
     while (const dirent* entry = ::readdir(stream.get())) {
         if (isDotOrDotDot(entry->d_name)) continue;
         EntrySeen seen(entry->d_name);
+        if (seen.hostName().ends_with('~')) noteBackup(index, seen.hostName(), backupsOf);
+        if (!firstBytes.taken(seen.hostName())) continue;
         noteSpelling(index, seen);
-        noteBackup(index, seen.hostName(), backupsOf);
         if (mayBeginWith(seen.hostName(), foldedWanted) && foldsTo(seen.asDos(), foldedWanted) &&
             (found.empty() || seen.hostName() < found)) {
             found = seen.hostName();

@@ -43,8 +43,8 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::optional<SDL_Rect>
-        windowed;     // the place and size given up for the screen, without a manager
-    int xFd = -1;     // the X connection that the window sleeps on, where it is on X
+        windowed;  // the place and size given up for the screen, without a manager
+    int xFd = -1;  // the X connection that the window sleeps on, where it is on X
 };
 
 // Byte j of spread[b] is bit 7 - j of b: the eight pixels of one plane byte, leftmost first.
@@ -413,10 +413,9 @@ bool SdlWindow::open() {
     }
     auto opened = std::make_shared<std::promise<std::string>>();
     std::future<std::string> answer = opened->get_future();
-    thread_ = startWithoutSignals(
-        [this, &box = *mailbox, fd = wakeFd_.get(), opened] {
-            runWindow(title_, box, keys_, fd, std::move(*opened));
-        });
+    thread_ = startWithoutSignals([this, &box = *mailbox, fd = wakeFd_.get(), opened] {
+        runWindow(title_, box, keys_, fd, std::move(*opened));
+    });
     if (!thread_.joinable()) {
         whyNotOpened_ =
             descriptorsToSpare() ? tr("its thread could not be started") : tr(tooManyOpenFiles);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "piclib/pc.h"
@@ -135,6 +137,21 @@ TEST(HostPath, EachRunFindsTheFoldersAfresh) {
     fs::rename(m.pictureDir(), m.rootDir() + "/BILDER");
     m.run(find);
     EXPECT_EQ(path, m.rootDir() + "/work/../BILDER/bild00.3");
+}
+
+// The folder's index stands for the folder a second at most: an earlier file that another
+// program made in another letter case since is replaced by the next create after that.
+TEST(DosCreate, SeesANameMadeElsewhereInAnotherCaseWithinASecond) {
+    TestMachine m;
+    pc::DosFile file;
+    ASSERT_EQ(pc::dosCreate("..\\bilder\\bild00.BMP", file), 0);
+    EXPECT_EQ(pc::dosClose(file), 0);
+    makeFile(m.pictureDir() + "/BILD01.BMP", 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(pc::dosCreate("..\\bilder\\bild01.BMP", file), 0);
+    EXPECT_EQ(pc::dosClose(file), 0);
+    EXPECT_EQ(fs::file_size(m.pictureDir() + "/BILD01.BMP"), 0u);
+    EXPECT_FALSE(fs::exists(m.pictureDir() + "/bild01.BMP"));
 }
 
 TEST(DosCreate, ReplacesTheFileFoundWhateverItsCase) {

@@ -41,9 +41,6 @@ inline FrameWord loadFrameWord(const std::uint8_t* bytes) {
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
-inline void storeFrameWord(std::uint8_t* bytes, FrameWord word) {
-    std::memcpy(bytes, &word, sizeof word);
-}
 
 // The words at byte offset j of a grey series' three frames, short, middle and long exposure.
 struct ExposureWords {

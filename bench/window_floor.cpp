@@ -1,6 +1,6 @@
-// The least a program on the host machine does: open its window, sound a tone, close, end. With
-// the argument "silent" it sounds none, which is all a converter's run has of it; the speed
-// report shows the tone's own cost as the difference.
+// The least a converter's run does on the host machine: open its window, sound the 20 ms tone
+// that ends the run, close, end. With the argument "silent" it sounds none; the speed report
+// shows the tone's own cost as the difference.
 #include <string_view>
 
 #include "piclib/host/host_machine.h"

@@ -39,9 +39,21 @@ std::atomic<int> pictureWrites{0};
 // How long giving the screen back waits for a picture write that a slow link holds up.
 constexpr long pictureDrainNs = 200'000'000;
 constexpr long pictureDrainStepNs = 1'000'000;
+// How long the way out waits for a terminal that takes no output, as over a stalled link: a
+// break or a kill ends the program all the same, without the sequence it could not send.
+constexpr int stalledOutputMs = 500;
 
 void writeSequence(const char* sequence) {
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, sequence, std::strlen(sequence));
+}
+
+bool outputTakesMore() {
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&output, 1, stalledOutputMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 1 && (output.revents & POLLOUT) != 0;
 }
 
 void applyState(const termios& state) {
@@ -166,7 +178,7 @@ void restoreScreen() {
          waited += pictureDrainStepNs) {
         ::nanosleep(&step, nullptr);
     }
-    writeSequence(screenToLeave.load());
+    if (outputTakesMore()) writeSequence(screenToLeave.load());
 }
 
 void writePicture(std::string_view bytes) {
@@ -185,7 +197,7 @@ bool screenRedrawAsked() {
 }
 
 void endOnFreshLine() {
-    if (outputIsTerminal && !cursorAtLineStart) {
+    if (outputIsTerminal && !cursorAtLineStart && outputTakesMore()) {
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, "\n", 1);
     }
     cursorAtLineStart = 1;

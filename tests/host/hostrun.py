@@ -7,6 +7,7 @@ import resource
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -233,6 +234,23 @@ class TerminalRun(ProgramRun):
         status = super().end(timeout_s)
         time.sleep(0.05)  # the last output
         return status
+
+    def stall(self):
+        """Reads no more of the program's output, as a stalled link would, and waits until the
+        program's output has filled the terminal."""
+        self._reading = False
+        self._reader.join()
+
+        def waiting():
+            return struct.unpack("i", fcntl.ioctl(self.master, termios.FIONREAD, b"\0" * 4))[0]
+        last = [None, time.monotonic()]
+
+        def filled():  # as much as the terminal holds, and for a second no more
+            now, count = time.monotonic(), waiting()
+            if count != last[0]:
+                last[:] = [count, now]
+            return count >= 4095 and now - last[1] > 1
+        self.wait_for("the terminal filled", filled, timeout_s=20)
 
     def terminal_as_found(self):
         return termios.tcgetattr(self.slave) == self.found

@@ -59,6 +59,7 @@ class Row:
     picture: str = SIXEL_START  # how the first picture begins
     program: str = "capture"
     takes: int = 1  # how often the alternate screen is taken
+    stalled: bool = False  # the terminal takes no more output from the live view on
 
 
 ROWS = [
@@ -81,6 +82,10 @@ ROWS = [
     Row("Ctrl+C", START_LIVE_VIEW + [("type", "\x03")], hostrun.BREAK_STATUS),
     Row("a kill", START_LIVE_VIEW + [("signal", signal.SIGTERM)], hostrun.BREAK_STATUS),
     Row("a hang-up", START_LIVE_VIEW + [("signal", signal.SIGHUP)], hostrun.BREAK_STATUS),
+    # A link that has stalled: the screen cannot be given back, and a kill ends the program all
+    # the same, its terminal's settings as found.
+    Row("a kill while the terminal takes nothing", START_LIVE_VIEW + [
+        ("stall", None), ("signal", signal.SIGTERM)], hostrun.BREAK_STATUS, stalled=True),
     Row("Ctrl+\\", START_LIVE_VIEW + [("type", "\x1c")], -signal.SIGQUIT),
     # The program leads a session of its own, so the kernel does not stop it (an orphaned group
     # stops not); it gives the screen back and takes it again all the same.
@@ -114,6 +119,8 @@ def perform(run, steps):
             os.kill(run.process.pid, argument)
         elif what == "resize":
             fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", *argument))
+        elif what == "stall":
+            run.stall()
         elif what == "drawn anew":
             run.wait_for("the picture drawn anew", lambda: drawn_anew(run.output()))
 
@@ -136,6 +143,8 @@ def check_row(row, binaries, screen, scratch, check):
         output = run.output()
         check(status == row.status, f"status {status}, not {row.status}; terminal: {output!r}")
         check(run.terminal_as_found(), "the terminal's settings were not left as found")
+        if row.stalled:
+            return
         entered = output.find(ENTER_SCREEN)
         left = output.rfind(LEAVE_SCREEN)
         check(0 <= entered < output.find(row.picture) < left,

@@ -77,13 +77,7 @@ def check_row(row, binaries, screen, scratch, check):
     run = hostrun.TerminalRun(binaries[place.program], tree, screen.display)
     try:
         for what, argument in place.steps:
-            if what == "type":
-                run.type(argument)
-            elif what == "text":
-                run.wait_for_output(argument)
-            elif what == "key mode":
-                run.wait_for_key_mode()
-            elif what == "pause":
+            if not hostrun.perform_common_step(run, what, argument) and what == "pause":
                 time.sleep(argument)
         run.wait_for_key_mode()
         send(run, number)

@@ -147,7 +147,6 @@ HostMachine::HostMachine(std::string_view programName, std::string windowTitle, 
 HostMachine::~HostMachine() {
     devices_->chosenDisplay.close();
     devices_->window.close();
-    devices_->speaker.close();
 }
 
 Clock& HostMachine::clock() {

@@ -73,7 +73,7 @@ void openOutput(SoundOutput& output) {
 }  // namespace
 
 SdlSpeaker::~SdlSpeaker() {
-    close();
+    off();
 }
 
 void SdlSpeaker::on(std::uint16_t toneHz) {
@@ -84,10 +84,6 @@ void SdlSpeaker::on(std::uint16_t toneHz) {
 
 void SdlSpeaker::off() {
     soundOutput().wave.toneHz.store(0, std::memory_order_relaxed);
-}
-
-void SdlSpeaker::close() {
-    off();
 }
 
 }  // namespace pc

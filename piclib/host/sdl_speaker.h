@@ -23,7 +23,6 @@ public:
 
     void on(std::uint16_t toneHz) override;
     void off() override;
-    void close();  // a tone still sounding ends
 };
 
 }  // namespace pc

@@ -256,12 +256,19 @@ std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
     return joined(folderOf(files, folder), utf8(name));
 }
 
+// A file handle that is opened or created anew holds nothing of its last file.
+void startAfresh(DosFile& file) {
+    file.fd.reset();
+    file.earlierBytes = 0;
+    file.writtenBytes = 0;
+}
+
 // An existing file is first opened under its name as typed, which needs no look at the folder;
 // only when that finds nothing is the folder searched for the name in another letter case.
 // Where there is no such file, file.hostPath is where a new one goes.
 int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags,
              struct stat* found = nullptr) {
-    file.fd.reset();
+    startAfresh(file);
     const FileSystem& files = *machine().files;
     if (!hostCanHold(dosName)) {
         file.hostPath.clear();
@@ -306,6 +313,26 @@ int failedShort(int code, const std::string& hostPath, const char* reason, std::
     machine().files->lastFailure = {
         code, hostPath, reason, 0, {std::to_string(bytesDone), std::to_string(count)}};
     return code;
+}
+
+// Cuts off, once, what an earlier file written over in place held beyond the bytes written
+// since: 0, or the host's error.
+int hostErrorOfCut(DosFile& file) {
+    if (file.earlierBytes <= file.writtenBytes) return 0;
+    file.earlierBytes = 0;
+    while (::ftruncate(file.fd.get(), static_cast<off_t>(file.writtenBytes)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// The file as a program sees it holds the bytes written alone: a cut that fails leaves more,
+// as a write that fails would leave less.
+int cutEarlierTail(DosFile& file) {
+    const int hostError = hostErrorOfCut(file);
+    return hostError == 0 ? 0
+                          : failed(errorCode::shortWrite, file.hostPath, std::strerror(hostError),
+                                   hostError);
 }
 
 // The number above the highest backup that lies beside the file: "NAME.~7~" gives 8, and the
@@ -403,22 +430,22 @@ int createAtOnce(std::string_view dosName, DosFile& file) {
     if (name.empty()) return notTried;
     const std::string dir = folderOf(*machine().files, folder);
     if (!knownInNoOtherCase(names().directory, indexedDir(dir), name)) return notTried;
-    file.fd.reset();
+    startAfresh(file);
     file.hostPath = joined(dir, utf8(name));
     return createNew(file);
 }
 
 // A file with other names is replaced by a new one, so they keep their bytes; only where the
-// folder takes no new file is it emptied in place, as a file of one name is.
+// folder takes no new file is it written in place, as a file of one name is. The new bytes go
+// over the earlier ones: emptying the file first would free every page of it only to take them
+// again, and a rerun's outputs are as long as the earlier ones.
 int replaceWithoutBackup(DosFile& file, const struct stat& earlierFile) {
     if (earlierFile.st_nlink > 1 && ::unlink(file.hostPath.c_str()) == 0) {
         file.fd.reset();
         return createNew(file);
     }
-    if (earlierFile.st_size == 0 || ::ftruncate(file.fd.get(), 0) == 0) return 0;
-    const int code = hostFailure(errno, FileOp::create, file.hostPath);
-    file.fd.reset();
-    return code;
+    file.earlierBytes = static_cast<std::uint64_t>(earlierFile.st_size);
+    return 0;
 }
 
 // The earlier file is open; it is kept as a backup where it may be, and replaced.
@@ -486,6 +513,24 @@ int writeGathered(DosFile& file, std::span<const WritePart> parts, std::size_t e
     return 0;
 }
 
+// The fault seam is asked once a part, as separate writes ask it, and the parts it lets through
+// go out together. Where the disk is full, a backup made by the create gives its room back once,
+// and the write goes on where it stopped, asking the seam again for the part it stopped in.
+int writeParts(DosFile& file, std::span<const WritePart> parts, std::size_t& bytesDone) {
+    bytesDone = 0;
+    WriteCursor at;
+    while (at.part < parts.size()) {
+        std::size_t end = at.part;
+        int code = 0;
+        while (end < parts.size() && (code = injectedFault(file.hostPath, FileOp::write)) == 0) {
+            ++end;
+        }
+        if (const int writeCode = writeGathered(file, parts, end, at, bytesDone)) code = writeCode;
+        if (code != 0 && !giveRoomBack(file)) return code;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string inWords(const char* message, const std::vector<std::string>& parts) {
@@ -543,6 +588,8 @@ int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier) {
 
 // A short read is no error: bytesDone tells how much the file still held.
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone) {
+    bytesDone = 0;
+    if (const int code = cutEarlierTail(file)) return code;
     const int code = transferAll(file, FileOp::read, count, bytesDone, [&](std::size_t done) {
         return ::read(file.fd.get(), bytes + done, count - done);
     });
@@ -559,28 +606,20 @@ int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::s
     return dosWriteParts(file, whole, bytesDone);
 }
 
-// The fault seam is asked once a part, as separate writes ask it, and the parts it lets through
-// go out together. Where the disk is full, a backup made by the create gives its room back once,
-// and the write goes on where it stopped, asking the seam again for the part it stopped in.
+// A write that fails leaves the file as far as it was written, as it would have left an earlier
+// file that had been emptied first; the write's failure is the one reported.
 int dosWriteParts(DosFile& file, std::span<const WritePart> parts, std::size_t& bytesDone) {
-    bytesDone = 0;
-    WriteCursor at;
-    while (at.part < parts.size()) {
-        std::size_t end = at.part;
-        int code = 0;
-        while (end < parts.size() && (code = injectedFault(file.hostPath, FileOp::write)) == 0) {
-            ++end;
-        }
-        if (const int writeCode = writeGathered(file, parts, end, at, bytesDone)) code = writeCode;
-        if (code != 0 && !giveRoomBack(file)) return code;
-    }
-    return 0;
+    const int code = writeParts(file, parts, bytesDone);
+    file.writtenBytes += bytesDone;
+    if (code != 0) hostErrorOfCut(file);
+    return code;
 }
 
 // The handle is given back even when the close fails. An interrupted close has still closed
 // the file on Linux, so it is not repeated.
 int dosClose(DosFile& file) {
-    const int code = injectedFault(file.hostPath, FileOp::close);
+    int code = injectedFault(file.hostPath, FileOp::close);
+    if (code == 0) code = cutEarlierTail(file);
     const int result = ::close(file.fd.release());
     const int hostError = errno;
     if (code != 0) return code;
@@ -594,6 +633,7 @@ int dosClose(DosFile& file) {
 int dosFileSize(DosFile& file, std::uint32_t& sizeBytes) {
     sizeBytes = 0;
     if (const int code = injectedFault(file.hostPath, FileOp::read)) return code;
+    if (const int code = cutEarlierTail(file)) return code;
     struct stat status {};
     if (::fstat(file.fd.get(), &status) != 0)
         return hostFailure(errno, FileOp::read, file.hostPath);

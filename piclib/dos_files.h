@@ -43,7 +43,9 @@ struct FileSystem {
     std::string workDir = ".";  // the current directory that "..\bilder\" is relative to
     // Injected fault: returns the DOS code an operation on this host path fails with, or 0. It
     // fails as the host error that the code stands for would (5 as EACCES, 101 as ENOSPC).
-    // The backup of a file is taken as a create of the backup's name.
+    // The backup of a file is taken as a create of the backup's name. A fault at the close
+    // comes before the cut of an earlier file's tail, which it leaves undone, as a cut that
+    // fails would.
     std::function<int(const std::string& hostPath, FileOp op)> fault;
     HostFailure lastFailure;
     // Where the layer tells the user what it did beside a store: standard error on the host.
@@ -70,6 +72,11 @@ struct DosFile {
     // The backup that its create made of the earlier file, while the new one is written: where
     // the disk has no room for both, the backup gives its room back.
     std::string backupPath;
+    // A create that writes over an earlier file of the name, rather than empty it first, keeps
+    // the earlier file's length until the bytes beyond the new ones are cut off: at the close,
+    // at any call but a write before it, or at a write that fails.
+    std::uint64_t earlierBytes = 0;
+    std::uint64_t writtenBytes = 0;  // since the open or the create
 };
 
 // What becomes of the file that a create replaces.
@@ -88,7 +95,9 @@ int dosOpenExisting(std::string_view dosName, DosFile& file);  // read and write
 int dosOpenToWrite(std::string_view dosName, DosFile& file);   // the same, for a file to write
 // Creates the file, or replaces the regular file there. A file that another program makes in
 // the meantime is found and replaced in turn, never written over unseen. A file with other
-// names (hard links) is replaced by a new one, so the other names keep their bytes.
+// names (hard links) is replaced by a new one, so the other names keep their bytes. A file of
+// one name is written over from its start, and what it held beyond the new bytes is cut off at
+// the close: the file is then, and through every call before, the file of the new bytes alone.
 int dosCreate(std::string_view dosName, DosFile& file, Earlier earlier = Earlier::replaced);
 int dosRead(DosFile& file, std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
 int dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count, std::size_t& bytesDone);
@@ -100,6 +109,8 @@ struct WritePart {
 // The parts in turn, as one dosWrite each would write them, with as few system calls as the
 // system takes: a part that fails leaves the parts before it written, with the same code.
 int dosWriteParts(DosFile& file, std::span<const WritePart> parts, std::size_t& bytesDone);
+// The handle is given back even where the close fails; a cut of an earlier file's tail that
+// fails is a failed close (101) with the host's reason.
 int dosClose(DosFile& file);
 int dosFileSize(DosFile& file, std::uint32_t& sizeBytes);
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "piclib/pc.h"
@@ -249,7 +250,8 @@ TEST(DosErrors, FileWithoutWritePermissionCannotBeOpened) {
     EXPECT_EQ(pc::dosOpenExisting("..\\bilder\\bild00.BMP", file), 5);
 }
 
-// An injected code fails exactly the operation it was given for; the handle is still freed.
+// An injected code fails exactly the operation it was given for; the handle is still freed. The
+// create writes over a longer earlier file, so the close that fails is the cut of its tail.
 TEST(DosErrors, InjectedFaultsFailTheirOperation) {
     for (const pc::FileOp failing : {pc::FileOp::open, pc::FileOp::create, pc::FileOp::read,
                                      pc::FileOp::write, pc::FileOp::close}) {
@@ -348,6 +350,100 @@ TEST(DosWriteParts, LeaveWhatWritesOfEachInTurnWould) {
         std::ifstream in(m.pictureDir() + "/bild00.4", std::ios::binary);
         const std::vector<std::uint8_t> kept(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(kept, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + k.kept));
+    }
+}
+
+// An earlier file of the name is written over from its start, and whatever it held beyond the
+// new bytes is gone by the close; a look at the file before the close sees the new bytes alone.
+TEST(DosCreate, LeavesTheNewBytesAloneOverAnEarlierFileOfAnyLength) {
+    enum class Look { none, size, read };  // between the last write and the close
+    struct Case {
+        const char* row;
+        long earlierBytes;  // -1: no earlier file
+        std::size_t newBytes;
+        Look look;
+    };
+    const Case cases[] = {
+        {"no earlier file", -1, 10, Look::none},
+        {"an empty one", 0, 10, Look::none},
+        {"a shorter one", 7, 10, Look::none},
+        {"one as long", 10, 10, Look::none},
+        {"a longer one", 1000, 10, Look::none},
+        {"a longer one, its size asked before the close", 1000, 10, Look::size},
+        {"a longer one, read on before the close", 1000, 10, Look::read},
+        {"a longer one, closed without a write", 1000, 0, Look::none},
+        {"a longer one, its size asked without a write", 1000, 0, Look::size},
+    };
+    const support::Bytes bytes = support::noise(10, 7);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        TestMachine m;
+        const std::string path = m.pictureDir() + "/bild00.4";
+        if (k.earlierBytes >= 0) makeFile(path, static_cast<std::size_t>(k.earlierBytes));
+        pc::DosFile file;
+        ASSERT_EQ(pc::dosCreate("..\\bilder\\bild00.4", file), 0);
+        const std::size_t half = k.newBytes / 2;
+        std::size_t done = 0;
+        for (const auto& [at, count] : {std::pair{0ul, half}, {half, k.newBytes - half}}) {
+            if (count > 0) {
+                EXPECT_EQ(pc::dosWrite(file, bytes.data() + at, count, done), 0);
+            }
+        }
+        std::uint32_t size = 0;
+        std::uint8_t beyond[8];
+        if (k.look == Look::size) {
+            EXPECT_EQ(pc::dosFileSize(file, size), 0);
+            EXPECT_EQ(size, k.newBytes);
+        } else if (k.look == Look::read) {
+            EXPECT_EQ(pc::dosRead(file, beyond, sizeof beyond, done), 0);
+            EXPECT_EQ(done, 0u);
+        }
+        EXPECT_EQ(pc::dosClose(file), 0);
+        EXPECT_EQ(support::readFile(path), support::firstBytes(bytes, k.newBytes));
+    }
+}
+
+// Over an earlier, longer file a write that fails leaves exactly what it leaves where the name
+// was free: the bytes before the failure, with the same code.
+TEST(DosWriteParts, LeaveOverAnEarlierFileWhatTheyLeaveInANewOne) {
+    struct Case {
+        const char* row;
+        rlim_t sizeLimit;  // 0: none
+        int faultAtPart;   // -1: none
+    };
+    const Case cases[] = {
+        {"disk full inside the second part", 150, -1},
+        {"fault at the first part", 0, 0},
+        {"fault at the second part", 0, 1},
+    };
+    const support::Bytes bytes = support::noise(300, 3);
+    const pc::WritePart parts[] = {{bytes.data(), 100}, {bytes.data() + 100, 200}};
+    const auto writeOver = [&](const Case& k, std::size_t earlierBytes) {
+        TestMachine m;
+        const std::string path = m.pictureDir() + "/bild00.4";
+        if (earlierBytes > 0) makeFile(path, earlierBytes);
+        pc::DosFile file;
+        EXPECT_EQ(pc::dosCreate("..\\bilder\\bild00.4", file), 0);
+        int asks = 0;
+        m.files().fault = [&](const std::string&, pc::FileOp op) {
+            return op == pc::FileOp::write && asks++ == k.faultAtPart ? 101 : 0;
+        };
+        std::size_t written = 0;
+        int code = 0;
+        {
+            support::FileSizeLimit limit;
+            if (k.sizeLimit != 0) limit.lower(k.sizeLimit);
+            code = pc::dosWriteParts(file, parts, written);
+        }
+        const pc::HostFailure failure = m.files().lastFailure;
+        const support::Bytes left = support::readFile(path);  // before the close
+        EXPECT_EQ(pc::dosClose(file), 0);
+        EXPECT_EQ(support::readFile(path), left);
+        return std::tuple(code, written, failure.reason, left);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        EXPECT_EQ(writeOver(k, 1000), writeOver(k, 0));
     }
 }
 

@@ -134,6 +134,10 @@ TEST(Grey2bmp, TakesTheModeFromSeriesZeroAloneAndKeepsWhatAShortSeriesLacks) {
     expectModeFromSeriesZeroAlone(grey2bmp);
 }
 
+TEST(Grey2bmp, ARerunOverOutputsOfTheOtherModeLeavesFreshOnes) {
+    expectRerunOverOutputsOfTheOtherModeToLeaveFreshOnes(grey2bmp, "j");
+}
+
 TEST(Grey2bmp, EndsAtTheFirstMissingNumber) {
     TestMachine m;
     for (const char* name : {"bild00.3", "bild01.3", "bild03.3"}) {

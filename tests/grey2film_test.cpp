@@ -126,6 +126,10 @@ TEST(Grey2film, TakesTheModeFromSeriesZeroAloneAndKeepsWhatAShortSeriesLacks) {
     expectModeFromSeriesZeroAlone(grey2film);
 }
 
+TEST(Grey2film, ARerunOverOutputsOfTheOtherModeLeavesFreshOnes) {
+    expectRerunOverOutputsOfTheOtherModeToLeaveFreshOnes(grey2film, "");
+}
+
 TEST(Grey2film, ConvertsHundredsOfSeriesAndEndsAtTheFirstMissingNumber) {
     TestMachine m;
     constexpr int count = 300;

@@ -206,4 +206,33 @@ inline void expectFailedWriteToStop(const Converter& c) {
     }
 }
 
+// A rerun in the other mode writes its outputs over those of the run before: half-frame outputs
+// over longer full-frame ones, full over half. Each output is then the one that a run into an
+// empty folder makes. overwriteKeys answer a question about the earlier outputs.
+inline void expectRerunOverOutputsOfTheOtherModeToLeaveFreshOnes(const Converter& c,
+                                                                 std::string_view overwriteKeys) {
+    const auto run = [&c](pc::testing::TestMachine& m, bool halfFrame, std::string_view keys) {
+        const std::size_t size = halfFrame ? 6144 : 12288;
+        writeFile(picturePathIn(m, "grau00.3"), noise(size, halfFrame ? 1 : 2));
+        writeFile(picturePathIn(m, "grau01.3"), noise(size, halfFrame ? 3 : 4));
+        m.typeLine("grau");
+        m.typeBytes(keys);
+        m.typeLine("");
+        EXPECT_EQ(m.run(c.program), 0);
+    };
+    for (const bool halfFrame : {true, false}) {
+        SCOPED_TRACE(halfFrame ? "half frames over full ones" : "full frames over half ones");
+        pc::testing::TestMachine rerun;
+        run(rerun, !halfFrame, "");
+        run(rerun, halfFrame, overwriteKeys);
+        pc::testing::TestMachine fresh;
+        run(fresh, halfFrame, "");
+        for (const std::string output : {"grau00", "grau01"}) {
+            EXPECT_EQ(readFile(picturePathIn(rerun, output + c.extension)),
+                      readFile(picturePathIn(fresh, output + c.extension)))
+                << output;
+        }
+    }
+}
+
 }  // namespace grey_series_test

@@ -1,6 +1,6 @@
 // The work of a converter's series and of the player's frame beyond the file floor, part by
 // part: the grey rule, the picture store's reads and writes beside the floor's plain calls on
-// the same files, the name lookup and the screen. Every part in full and half frames, on the
+// the same files, the host path of a name and the screen. Every part in full and half frames, on the
 // test machine's files. bench/run-report shows the figures in docs/performance.md.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -148,11 +148,14 @@ void filmFrameReadPlain(benchmark::State& state, bool halfFrame) {
     plainCalls<false>(state, PictureKind::filmFrame, halfFrame);
 }
 
-// The folding of a DOS name to the host's file, which every store call above makes.
-void nameLookup(benchmark::State& state, bool halfFrame) {
+// What every store call above pays for its name before the open: the folder's key, the host
+// path built and the name converted. The open finds the file under it, so no call looks at the
+// folder.
+void namePath(benchmark::State& state, bool halfFrame) {
     const std::string path = picturePath(fileOf(PictureKind::greySeries, halfFrame));
-    onTestMachine(state,
-                  [&] { benchmark::DoNotOptimize(pc::hostPathOf(*pc::machine().files, path)); });
+    onTestMachine(state, [&] {
+        benchmark::DoNotOptimize(pc::hostPathAsTyped(*pc::machine().files, path));
+    });
 }
 
 // ---- The screen ----------------------------------------------------------------------------
@@ -189,7 +192,7 @@ constexpr Part parts[] = {
     {"filmFrameWrite/plain", filmFrameWritePlain},
     {"filmFrameRead/store", filmFrameReadStore},
     {"filmFrameRead/plain", filmFrameReadPlain},
-    {"nameLookup", nameLookup},
+    {"namePath", namePath},
     {"seriesShown", seriesShown},
     {"filmFrameShown", filmFrameShown},
 };

@@ -25,8 +25,13 @@ namespace {
 constexpr char dosSeparator = '\\';
 constexpr mode_t newFileMode = 0666;  // narrowed by the user's umask
 
-std::string joined(const std::string& dir, const std::string& name) {
-    return dir.empty() ? name : dir + '/' + name;
+// A path is built in one piece: every open of a name builds one.
+std::string joined(std::string_view dir, std::string_view name) {
+    if (dir.empty()) return std::string(name);
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path.append(dir).append(1, '/').append(name);
+    return path;
 }
 
 // The folder a host path lies in, "." for a bare name.
@@ -218,7 +223,8 @@ bool folderKeyIs(const std::string& key, const std::string& workDir, std::string
            key[workDir.size()] == '\n' && key.ends_with(dosFolder);
 }
 
-std::string folderOf(const FileSystem& files, std::string_view dosFolder) {
+// The host folder of a DOS folder, from the folders found before where it is one of them.
+const std::string& folderOf(const FileSystem& files, std::string_view dosFolder) {
     NameCache& cache = names();
     // Every file of a run lies in the same folder: its key is compared, not built anew.
     if (cache.lastFolder && folderKeyIs(cache.lastFolder->first, files.workDir, dosFolder)) {
@@ -239,9 +245,11 @@ std::string folderOf(const FileSystem& files, std::string_view dosFolder) {
     }
     struct stat status {};
     if (::stat(path.empty() ? "." : path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        cache.lastFolder = &*foundFolders.emplace(key, path).first;
+        cache.lastFolder = &*foundFolders.emplace(key, std::move(path)).first;
+        return cache.lastFolder->second;
     }
-    return path;
+    cache.missingFolder = std::move(path);
+    return cache.missingFolder;
 }
 
 // A name's folder part up to and with its last separator, and the file's name behind it.
@@ -249,11 +257,6 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view dosName
     const auto slash = dosName.rfind(dosSeparator);
     if (slash == std::string_view::npos) return {{}, dosName};
     return {dosName.substr(0, slash + 1), dosName.substr(slash + 1)};
-}
-
-std::string typedPathOf(const FileSystem& files, std::string_view dosName) {
-    const auto [folder, name] = splitName(dosName);
-    return joined(folderOf(files, folder), utf8(name));
 }
 
 // A file handle that is opened or created anew holds nothing of its last file.
@@ -272,17 +275,17 @@ int openHost(std::string_view dosName, DosFile& file, FileOp op, int flags,
     const FileSystem& files = *machine().files;
     if (!hostCanHold(dosName)) {
         file.hostPath.clear();
-        return failed(errorCode::pathNotFound, typedPathOf(files, dosName),
+        return failed(errorCode::pathNotFound, hostPathAsTyped(files, dosName),
                       trLater("No file name on Linux holds a slash or a NUL byte"));
     }
     // A file replaced under the name it has leaves its folder as it was: no look at the folder
     // before, nothing to note after.
-    const auto [folder, name] = splitName(dosName);
-    const std::string dir = folderOf(files, folder);
-    file.hostPath = joined(dir, utf8(name));
+    file.hostPath = hostPathAsTyped(files, dosName);
     const int code = openAt(file, op, flags, found);
     if (code != nameMissing) return code;
     // The open as typed found nothing under the name itself.
+    const auto [folder, name] = splitName(dosName);
+    const std::string dir = folderOf(files, folder);
     std::string inOtherCase =
         name.empty() ? hostPathOf(files, dosName) : joined(dir, entryInOtherCase(dir, name));
     if (inOtherCase == file.hostPath) return code;
@@ -428,7 +431,7 @@ int createAtOnce(std::string_view dosName, DosFile& file) {
     if (!names().lastCreateWasNew || !hostCanHold(dosName)) return notTried;
     const auto [folder, name] = splitName(dosName);
     if (name.empty()) return notTried;
-    const std::string dir = folderOf(*machine().files, folder);
+    const std::string& dir = folderOf(*machine().files, folder);
     if (!knownInNoOtherCase(names().directory, indexedDir(dir), name)) return notTried;
     startAfresh(file);
     file.hostPath = joined(dir, utf8(name));
@@ -545,6 +548,11 @@ std::string inWords(const char* message, const std::vector<std::string>& parts) 
         }
     }
     return line;
+}
+
+std::string hostPathAsTyped(const FileSystem& files, std::string_view dosName) {
+    const auto [folder, name] = splitName(dosName);
+    return joined(folderOf(files, folder), utf8(name));
 }
 
 std::string hostPathOf(const FileSystem& files, std::string_view dosName) {

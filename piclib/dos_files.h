@@ -59,6 +59,9 @@ struct NameCache {
     // for the first file and kept while it is there.
     std::unordered_map<std::string, std::string> foundFolders;
     const std::pair<const std::string, std::string>* lastFolder = nullptr;  // the last one asked
+    // The path that the last folder asked for led to where it is no folder (yet): kept for
+    // that answer alone, so the folder is looked up again for the next name.
+    std::string missingFolder;
     bool backupPlaceTold = false;  // the first backup of a run says where the backups lie
     // Whether the last create made a new file rather than replace one: the next create of a
     // name that the folder's index knows in no other case then tries a new file first.
@@ -116,5 +119,8 @@ int dosFileSize(DosFile& file, std::uint32_t& sizeBytes);
 
 // The host path that a DOS name stands for, found case-insensitively where the file exists.
 std::string hostPathOf(const FileSystem& files, std::string_view dosName);
+// The host path that an open tries first for a DOS name: its folder's, and the name as typed,
+// without a look at the folder.
+std::string hostPathAsTyped(const FileSystem& files, std::string_view dosName);
 
 }  // namespace pc

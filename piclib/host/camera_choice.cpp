@@ -25,8 +25,7 @@ std::string simulatedCameraLine(const PortSystem& system, const PortName& name) 
     const std::vector<KernelPort> ports = kernelPorts(system.procRoot);
     const std::string base = hexAddress(name.value);
     if (ports.empty()) {
-        return formatted(
-            tr("the simulated camera: the kernel lists no parallel port (see: bitcam ports)\n"));
+        return tr("the simulated camera: the kernel lists no parallel port (see: bitcam ports)\n");
     }
     return formatted(
         tr("the simulated camera: no parallel port at %s; the kernel lists %s (choose one with "

@@ -3,9 +3,9 @@
 
 #include "piclib/pc.h"
 
-void showFilmFrame(const std::uint8_t* planeImages, bool halfFrame) {
+void showFilmFrame(const std::uint8_t* planeImages, bool halfFrame, std::size_t planeStrideBytes) {
     for (int p = 0; p < pc::planeCount; ++p) {
-        showFrame(static_cast<std::uint8_t>(1 << p), planeImages + p * frameBufferSize, halfFrame,
+        showFrame(static_cast<std::uint8_t>(1 << p), planeImages + p * planeStrideBytes, halfFrame,
                   0);
     }
     pc::frameDisplayed();

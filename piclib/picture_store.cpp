@@ -2,7 +2,10 @@
 #include "piclib/picture_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "piclib/codepage.h"
 #include "piclib/formats.h"
@@ -18,7 +21,7 @@ constexpr int largestFrameCount = 9;
 // Where a stop happened: the operation and the file, so a user can find the cause.
 struct Place {
     std::string_view operation;
-    std::string path;                   // the DOS path, code page 437
+    std::string_view path;              // the DOS path, code page 437
     const pc::DosFile* file = nullptr;  // or the open file, whose host path names it
 };
 
@@ -31,19 +34,23 @@ void check(int code, const Place& place) {
     if (code == 0) return;
     std::string text(place.operation);
     text += ' ';
-    text += place.file ? cp437(place.file->hostPath) : place.path;
+    if (place.file) {
+        text += cp437(place.file->hostPath);
+    } else {
+        text += place.path;
+    }
     runtimeError(code, text);
 }
 
 // A probe takes a failed open as a missing file, a file that may not be written among them;
 // only running out of descriptors stops, since a run would then end with 0 at a file that is
 // there.
-bool probeFound(int code, const std::string& dosPath) {
+bool probeFound(int code, std::string_view dosPath) {
     if (code == errorCode::tooManyOpenFiles) check(code, {"open", dosPath});
     return code == 0;
 }
 
-bool openProbe(const std::string& dosPath, pc::DosFile& file) {
+bool openProbe(std::string_view dosPath, pc::DosFile& file) {
     return probeFound(pc::dosOpenExisting(dosPath, file), dosPath);
 }
 
@@ -79,13 +86,21 @@ void readCounted(pc::DosFile& file, std::uint8_t* bytes, std::uint16_t count,
     bytesRead = static_cast<std::uint16_t>(got);
 }
 
+void appendSequenceText(std::string& text, long number) {
+    char digits[std::numeric_limits<long>::digits10 + 3];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    if (end - digits == 1) text += '0';
+    text.append(digits, end);
+}
+
 std::string bmpName(std::string_view name) {
     return nameOfKind(name, PictureKind::singlePicture);
 }
 
 // The probes open as the file's use will: to read it, or to replace it.
 bool probeOpens(std::string_view name, int (*open)(std::string_view, pc::DosFile&)) {
-    const Place place{"fileExists", picturePath(name)};
+    const std::string path = picturePath(name);
+    const Place place{"fileExists", path};
     pc::DosFile file;
     if (!probeFound(open(place.path, file), place.path)) return false;
     closeFile(file, place);
@@ -95,12 +110,41 @@ bool probeOpens(std::string_view name, int (*open)(std::string_view, pc::DosFile
 // Whether no file of the name is there at all, as opposed to one that cannot be opened: only
 // such a number may be passed over for the dither series it holds.
 bool fileMissing(std::string_view name) {
-    const Place place{"fileExists", picturePath(name)};
+    const std::string path = picturePath(name);
+    const Place place{"fileExists", path};
     pc::DosFile file;
     const int code = pc::dosOpenExisting(place.path, file);
     if (code == 0) closeFile(file, place);
     if (code == errorCode::tooManyOpenFiles) check(code, {"open", place.path});
     return code == errorCode::fileNotFound || code == errorCode::pathNotFound;
+}
+
+// Frame i goes to the buffer strideBytes after frame i - 1; bytesRead keeps the count of frame i
+// alone, so a caller learns whether the file held every frame. The frames are read with one
+// call: the file's bytes fall where frame by frame reads would put them, straight into the
+// buffers where they lie one after the other as in the file.
+bool readFramesAt(const Place& place, std::uint8_t* buffers, std::size_t strideBytes,
+                  std::uint16_t& bytesRead, bool halfFrame, int frameCount) {
+    if (frameCount < 1 || frameCount > largestFrameCount) check(errorCode::outOfRange, place);
+    bytesRead = 0;
+    pc::DosFile file;
+    if (!openProbe(place.path, file)) return false;
+    const std::size_t size = frameSize(halfFrame);
+    const std::size_t count = size * static_cast<std::size_t>(frameCount);
+    std::size_t got = 0;
+    if (strideBytes == size) {
+        check(pc::dosRead(file, buffers, count, got), place);
+    } else {
+        alignas(16) std::uint8_t packed[largestFrameCount * frameBufferSize];
+        check(pc::dosRead(file, packed, count, got), place);
+        for (std::size_t at = 0; at < got; at += size) {
+            std::memcpy(buffers + at / size * strideBytes, packed + at, std::min(size, got - at));
+        }
+    }
+    const std::size_t before = size * static_cast<std::size_t>(frameCount - 1);
+    bytesRead = static_cast<std::uint16_t>(got > before ? got - before : 0);
+    closeFile(file, place);
+    return true;
 }
 
 }  // namespace
@@ -110,8 +154,19 @@ std::string picturePath(std::string_view name) {
 }
 
 std::string sequenceText(long number) {
-    std::string text = std::to_string(number);
-    return text.size() == 1 ? "0" + text : text;
+    std::string text;
+    appendSequenceText(text, number);
+    return text;
+}
+
+RunPath::RunPath(std::string_view name, PictureKind kind)
+    : path_(picturePath(name)), numberAt_(path_.size()), extension_(extensionOf(kind)) {}
+
+const std::string& RunPath::of(long number) {
+    path_.resize(numberAt_);
+    appendSequenceText(path_, number);
+    path_ += extension_;
+    return path_;
 }
 
 bool fileExists(std::string_view name) {
@@ -135,38 +190,22 @@ long firstInRun(std::string_view name, PictureKind runKind, long number) {
     return found ? number : -1;
 }
 
-// Frame i goes to the buffer 4096 bytes after frame i - 1 in either mode; bytesRead keeps the
-// count of frame i alone, so a caller learns whether the file held every frame. The frames are
-// read with one call: the file's bytes fall where frame by frame reads would put them.
-bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
-                     bool halfFrame, int frameCount) {
-    const Place place{"readFrames", picturePath(name)};
-    if (frameCount < 1 || frameCount > largestFrameCount) check(errorCode::outOfRange, place);
-    bytesRead = 0;
-    pc::DosFile file;
-    if (!openProbe(place.path, file)) return false;
-    const std::size_t size = frameSize(halfFrame);
-    const std::size_t count = size * static_cast<std::size_t>(frameCount);
-    std::size_t got = 0;
-    if (size == frameBufferSize) {
-        check(pc::dosRead(file, buffers, count, got), place);
-    } else {
-        alignas(16) std::uint8_t packed[largestFrameCount * frameBufferSize];
-        check(pc::dosRead(file, packed, count, got), place);
-        for (std::size_t at = 0; at < got; at += size) {
-            std::memcpy(buffers + at / size * frameBufferSize, packed + at,
-                        std::min(size, got - at));
-        }
-    }
-    const std::size_t before = size * static_cast<std::size_t>(frameCount - 1);
-    bytesRead = static_cast<std::uint16_t>(got > before ? got - before : 0);
-    closeFile(file, place);
-    return true;
-}
-
 void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
                 bool halfFrame, int frameCount) {
     readFramesFound(name, buffers, bytesRead, halfFrame, frameCount);
+}
+
+bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
+                     bool halfFrame, int frameCount) {
+    const std::string path = picturePath(name);
+    return readFramesAt({"readFrames", path}, buffers, frameBufferSize, bytesRead, halfFrame,
+                        frameCount);
+}
+
+void readFilmFrame(std::string_view dosPath, std::uint8_t* planes, std::uint16_t& bytesRead,
+                   bool halfFrame) {
+    readFramesAt({"readFrames", dosPath}, planes, frameSize(halfFrame), bytesRead, halfFrame,
+                 kindRow(PictureKind::filmFrame).frameSizes);
 }
 
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame) {
@@ -184,7 +223,8 @@ void writeFrames(const std::uint8_t* frames, int frameCount, pc::DosFile& file, 
 
 void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFrame,
                   pc::Earlier earlier) {
-    const Place place{"storePicture", picturePath(bmpName(name))};
+    const std::string path = picturePath(bmpName(name));
+    const Place place{"storePicture", path};
     pc::DosFile file;
     createFile(file, place, earlier);
     const auto& header = monoBmpHeader(halfFrame);
@@ -196,7 +236,8 @@ void storePicture(const std::uint8_t* frame, std::string_view name, bool halfFra
 
 void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& bytesRead,
                  bool halfFrame) {
-    const Place place{"readPicture", picturePath(bmpName(name))};
+    const std::string path = picturePath(bmpName(name));
+    const Place place{"readPicture", path};
     bytesRead = 0;
     pc::DosFile file;
     if (!openProbe(place.path, file)) return;
@@ -207,7 +248,8 @@ void readPicture(std::string_view name, std::uint8_t* frame, std::uint16_t& byte
 }
 
 void readBmpHeader(std::string_view name, std::uint8_t* header) {
-    const Place place{"readBmpHeader", picturePath(bmpName(name))};
+    const std::string path = picturePath(bmpName(name));
+    const Place place{"readBmpHeader", path};
     pc::DosFile file;
     openFile(file, place);
     readAll(file, header, colourHeaderSize, place);
@@ -215,11 +257,13 @@ void readBmpHeader(std::string_view name, std::uint8_t* header) {
 }
 
 void createChecked(std::string_view name, pc::DosFile& file, pc::Earlier earlier) {
-    createFile(file, {"create", picturePath(name)}, earlier);
+    const std::string path = picturePath(name);
+    createFile(file, {"create", path}, earlier);
 }
 
 void openChecked(std::string_view name, pc::DosFile& file) {
-    openFile(file, {"open", picturePath(name)});
+    const std::string path = picturePath(name);
+    openFile(file, {"open", path});
 }
 
 std::uint32_t fileSizeChecked(pc::DosFile& file) {

@@ -1,6 +1,7 @@
 // The picture store: numbered files in the picture directory "..\bilder\".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +15,21 @@ inline constexpr std::string_view pictureDirectory = "..\\bilder\\";
 std::string picturePath(std::string_view name);
 std::string sequenceText(long number);  // "0" in front of a single digit: 0 gives "00"
 
+// The DOS path of a run's numbered files of one kind, NAMEnn.EXT in the picture directory: made
+// once for the run, so that from one file to the next only its number is written anew.
+class RunPath {
+public:
+    RunPath() = default;
+    RunPath(std::string_view name, PictureKind kind);
+    // The path of the number's file, until the next call.
+    const std::string& of(long number);
+
+private:
+    std::string path_;
+    std::size_t numberAt_ = 0;
+    std::string_view extension_;
+};
+
 // Probes take a failed open as a missing file and stop only when no descriptor is left;
 // checked operations stop with the DOS code.
 bool fileExists(std::string_view name);
@@ -24,6 +40,10 @@ void readFrames(std::string_view name, std::uint8_t* buffers, std::uint16_t& byt
 // The same, and whether the file was there to read: a failed open is a missing file.
 bool readFramesFound(std::string_view name, std::uint8_t* buffers, std::uint16_t& bytesRead,
                      bool halfFrame, int frameCount);
+// A film frame's plane images as its file holds them, frameSize(halfFrame) apart, from the file at
+// a whole DOS path (a RunPath's); bytesRead is the last plane's count, as readFrames gives it.
+void readFilmFrame(std::string_view dosPath, std::uint8_t* planes, std::uint16_t& bytesRead,
+                   bool halfFrame);
 void writeFrame(const std::uint8_t* frame, pc::DosFile& file, bool halfFrame);
 // Frames 4096 bytes apart, as frame by frame writes would write them, with fewer system calls.
 void writeFrames(const std::uint8_t* frames, int frameCount, pc::DosFile& file, bool halfFrame);

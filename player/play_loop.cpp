@@ -21,9 +21,14 @@ void readNext() {
     }
 }
 
+// The planes lie as the file holds them, a frame's size apart.
+void showPlanes(const std::uint8_t* planes) {
+    showFilmFrame(planes, player.halfFrame, player.frameSize);
+}
+
 void showCurrent() {
     if (player.useFilm) {
-        showFilmFrame(player.planeBuffers[player.currentPlanes], player.halfFrame);
+        showPlanes(player.planeBuffers[player.currentPlanes]);
     } else {
         showFrame(pc::allPlanes, player.pictureFrame, player.halfFrame, 0);
     }
@@ -46,7 +51,7 @@ void playPass() {
         waitMs(static_cast<std::uint16_t>(player.delayMs));
         readNext();
     }
-    if (undrawn) showFilmFrame(undrawn, player.halfFrame);
+    if (undrawn) showPlanes(undrawn);
     waitMs(passPauseMs);
 }
 
@@ -61,21 +66,22 @@ void nextPicture() {
 
 // A frame read whole is taken; the pass ends at one that is not, unless its number is a gap.
 void nextFilmFrame() {
-    const auto numbered = [](long n) { return player.filmName + sequenceText(n); };
     const bool taken = nextInRun(
         player.sequenceNumber,
-        [&](long n) {
-            readFrames(nameOfKind(numbered(n), PictureKind::filmFrame),
-                       player.planeBuffers[1 - player.currentPlanes], player.bytesRead,
-                       player.halfFrame, pc::planeCount);
+        [](long n) {
+            readFilmFrame(player.framePath.of(n), player.planeBuffers[1 - player.currentPlanes],
+                          player.bytesRead, player.halfFrame);
             return player.bytesRead == player.frameSize;
         },
-        [&](long n) { return isDitherGap(numbered(n), PictureKind::filmFrame); });
+        [](long n) {
+            return isDitherGap(player.filmName + sequenceText(n), PictureKind::filmFrame);
+        });
     if (taken) player.currentPlanes = 1 - player.currentPlanes;
     ++player.sequenceNumber;
 }
 
 void playFilm() {
+    player.framePath = RunPath(player.filmName, PictureKind::filmFrame);
     do {
         playPass();
     } while (!keyWaiting());

@@ -69,6 +69,15 @@ TEST(SequenceText, HasAtLeastTwoDigits) {
     for (const auto& [number, text] : cases) EXPECT_EQ(sequenceText(number), text) << number;
 }
 
+// A run's path is written anew in its number only: a shorter number after a longer one leaves
+// none of the longer one's digits behind.
+TEST(RunPath, IsThePictureDirectoryNameNumberAndExtension) {
+    RunPath path("film", PictureKind::filmFrame);
+    for (const long number : {0L, 9L, 10L, 32768L, 5L, 100L, 99L}) {
+        EXPECT_EQ(path.of(number), picturePath("film" + sequenceText(number) + ".4")) << number;
+    }
+}
+
 TEST(ReadFrames, FillsEachBufferFromItsPartOfTheFileAndCountsTheLastRead) {
     struct Case {
         std::size_t fileSize;

@@ -137,6 +137,7 @@ TEST(PlayerFilm, SequenceNumberDoesNotWrap) {
     const int status = m.run([] {
         player = PlayerState{};
         player.filmName = "f";
+        player.framePath = RunPath("f", PictureKind::filmFrame);
         player.halfFrame = true;
         player.sequenceNumber = 32767;
         nextFilmFrame();

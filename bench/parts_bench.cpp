@@ -118,20 +118,24 @@ void filmFrameReadStore(benchmark::State& state, bool halfFrame) {
 }
 
 // As the file floor does it: an input opened for reading and writing, read with one call and
-// closed; an output created, written with one call and closed. The path is the one the store
-// opens, through the current directory's "..".
+// closed; an output opened, written over its earlier bytes with one call, cut to them and closed,
+// as the store replaces a file. The path is the one the store opens, through the current
+// directory's "..".
 template <bool create>
 void plainCalls(benchmark::State& state, PictureKind kind, bool halfFrame) {
     pc::testing::TestMachine m;
     writeFiles(m);
     const std::string path = m.rootDir() + "/work/../bilder/" + fileOf(kind, halfFrame);
     const std::size_t bytes = fileBytes(kind, halfFrame);
-    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDWR | O_CLOEXEC;
+    const int flags = create ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDWR | O_CLOEXEC;
     for (auto _ : state) {
         const pc::UniqueFd fd(::open(path.c_str(), flags, 0666));
         const ssize_t done =
             create ? ::write(fd.get(), output, bytes) : ::read(fd.get(), output, bytes);
-        if (done != static_cast<ssize_t>(bytes)) state.SkipWithError("the plain calls failed");
+        const bool cut = !create || ::ftruncate(fd.get(), static_cast<off_t>(bytes)) == 0;
+        if (done != static_cast<ssize_t>(bytes) || !cut) {
+            state.SkipWithError("the plain calls failed");
+        }
     }
 }
 

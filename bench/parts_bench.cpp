@@ -37,9 +37,14 @@ void fillSeries() {
     }
 }
 
+// The name of a mode's files, without their number and extension.
+std::string stemOf(bool halfFrame) {
+    return halfFrame ? "half" : "full";
+}
+
 // The numbered name of a mode's files, without an extension.
 std::string baseName(bool halfFrame) {
-    return halfFrame ? "half00" : "full00";
+    return stemOf(halfFrame) + "00";
 }
 
 std::string fileOf(PictureKind kind, bool halfFrame) {
@@ -112,9 +117,10 @@ void filmFrameWriteStore(benchmark::State& state, bool halfFrame) {
     });
 }
 
+// As the player reads its frames: by the run's kept path, the planes as the file holds them.
 void filmFrameReadStore(benchmark::State& state, bool halfFrame) {
-    const std::string name = fileOf(PictureKind::filmFrame, halfFrame);
-    onTestMachine(state, [&] { readFrames(name, output, bytesRead, halfFrame, pc::planeCount); });
+    RunPath path(stemOf(halfFrame), PictureKind::filmFrame);
+    onTestMachine(state, [&] { readFilmFrame(path.of(0), output, bytesRead, halfFrame); });
 }
 
 // As the file floor does it: an input opened for reading and writing, read with one call and

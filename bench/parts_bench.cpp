@@ -1,7 +1,7 @@
 // The work of a converter's series and of the player's frame beyond the file floor, part by
 // part: the grey rule, the picture store's reads and writes beside the floor's plain calls on
-// the same files, the host path of a name and the screen. Every part in full and half frames, on the
-// test machine's files. bench/run-report shows the figures in docs/performance.md.
+// the same files, the host path of a name and the screen. Every part in full and half frames,
+// on the test machine's files. bench/run-report shows the figures in docs/performance.md.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

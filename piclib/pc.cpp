@@ -305,7 +305,7 @@ void waitMs(std::uint16_t ms) {
     } else {
         pc::tick();
     }
-    if (ms == 0) return;  // the player's delay 0 between its frames: a resting point, no wait
+    if (ms == 0) return;  // a resting point alone: no deadline to read the clock for
     // In slices, so that a break asked in the window ends the wait at once; the deadline is fixed
     // before the first, so the slices add no drift.
     pc::Clock& clock = *installed->clock;
